@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// The token cursor: one current token, fetched from the recorded queue while
+// replaying and from the scanner otherwise.
+#include "script/evaluator/evaluator.h"
+#include "script/runtime/errors.h"
+
+namespace script {
+
+void Evaluator::advance() {
+  current.reset();
+  if (replaying && !recorded.empty()) {
+    current = std::move(recorded.front());
+    recorded.pop_front();
+  } else {
+    // A failing scan leaves current empty and the queue as it was.
+    current = scanner.scan();
+  }
+  if (recorded.empty()) replaying = false;
+}
+
+void Evaluator::match(std::int32_t expected) {
+  if (!current.is(expected)) throw ScriptError(messages::missing(static_cast<char>(expected & 0xFF)));
+  advance();
+}
+
+void Evaluator::record(const TokenHandle& token) { recorded.push_back(token.copy()); }
+
+}  // namespace script

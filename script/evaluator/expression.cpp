@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: MIT
+// The expression grammar, evaluated while it is parsed.
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "script/evaluator/evaluator.h"
+#include "script/runtime/errors.h"
+
+namespace script {
+namespace {
+
+[[noreturn]] void notANumber() { throw ScriptError(messages::notANumber); }
+[[noreturn]] void valueError() { throw ScriptError(messages::valueError); }
+[[noreturn]] void variableIsUndefined() { throw ScriptError(messages::variableIsUndefined); }
+[[noreturn]] void errorAfterDot() { throw ScriptError(messages::errorAfterDot); }
+[[noreturn]] void notAFunction() { throw ScriptError(messages::notAFunction); }
+[[noreturn]] void nestedTooDeeply() { throw ScriptError(messages::nestedTooDeeply); }
+
+bool isName(const TokenHandle& token) { return token.is(TokenTag::Identifier); }
+
+}  // namespace
+
+// Counts the open entries of the recursive routines; past the limit the
+// expression fails instead of running the stack out.
+class Evaluator::DepthGuard {
+ public:
+  explicit DepthGuard(Evaluator& evaluator) : depth_(evaluator.depth_) {
+    if (depth_ >= maxDepth) nestedTooDeeply();
+    ++depth_;
+  }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+  ~DepthGuard() { --depth_; }
+
+ private:
+  int& depth_;
+};
+
+// Assigns a value to a resolved member. The member's old tree is retired,
+// not released: an outer assignment of the same statement may still hold a
+// reference into it (o.a.b = o.a = 5).
+void Evaluator::store(Value& target, Value value) {
+  Members old = std::exchange(target.members, {});
+  target = std::move(value);
+  scope.retire(std::move(old));
+}
+
+// expression -> chain "=" expression
+//             | chain chain [ "(" [ expression { "," expression } ] ")" ]
+//             | sum
+// The chain is looked ahead and recorded, then replayed into the form that
+// the token after it (X) selects.
+Value Evaluator::expression() {
+  DepthGuard guard(*this);
+  if (!isName(current)) return sum();
+
+  bool hasMembers = false;
+  record(current);
+  advance();
+  while (current.is('.')) {
+    hasMembers = true;
+    record(current);
+    advance();
+    if (!isName(current)) {
+      record(current);
+      errorAfterDot();
+    }
+    record(current);
+    advance();
+  }
+  record(current);
+
+  if (current.is('=')) {
+    startReplay();
+    advance();
+    if (hasMembers) {
+      Value& target = resolve();
+      match('=');
+      store(target, expression());
+      return target;
+    }
+    const std::string name = current.lexeme();
+    advance();
+    match('=');
+    Value value = expression();
+    // Bound only now: a failing right side leaves the old binding, and the
+    // right side sees it (x = x + 1).
+    scope.bind(name, std::make_unique<Value>(value));
+    return value;
+  }
+
+  if (isName(current)) {
+    // Binding call: the chain names the function, X the new name.
+    startReplay();
+    advance();
+    Value& function = resolve();
+    const std::string name = current.lexeme();
+    record(current);
+    advance();
+    record(current);
+    if (current.is('.')) {
+      startReplay();
+      advance();
+      Value& target = resolve();
+      store(target, callFunction(function));
+      return target;
+    }
+    discardRecorded();
+    Value value = callFunction(function);
+    scope.bind(name, std::make_unique<Value>(value));
+    return value;
+  }
+
+  startReplay();
+  advance();
+  return sum();
+}
+
+// sum -> term { ("+" | "-") term }
+Value Evaluator::sum() {
+  Value first = term();
+  if (first.kind != ValueKind::Number) return first;
+  double acc = first.number;
+  while (current.is('+') || current.is('-')) {
+    const bool plus = current.is('+');
+    advance();
+    const Value right = term();
+    if (right.kind != ValueKind::Number) notANumber();
+    acc = plus ? acc + right.number : acc - right.number;
+  }
+  return Value::makeNumber(acc);
+}
+
+// term -> power { ("*" | "/") power }
+Value Evaluator::term() {
+  Value first = power();
+  if (first.kind != ValueKind::Number) return first;
+  double acc = first.number;
+  while (current.is('*') || current.is('/')) {
+    const bool times = current.is('*');
+    advance();
+    const Value right = power();
+    if (right.kind != ValueKind::Number) notANumber();
+    acc = times ? acc * right.number : acc / right.number;
+  }
+  return Value::makeNumber(acc);
+}
+
+// power -> factor { "^" factor }, folded from the left: 2^3^2 is 64.
+Value Evaluator::power() {
+  Value first = factor();
+  if (first.kind != ValueKind::Number) return first;
+  double acc = first.number;
+  while (current.is('^')) {
+    advance();
+    const Value right = factor();
+    if (right.kind != ValueKind::Number) notANumber();
+    acc = std::pow(acc, right.number);
+  }
+  return Value::makeNumber(acc);
+}
+
+// factor -> "+" factor | "-" factor | number | chain | "(" sum ")"
+Value Evaluator::factor() {
+  DepthGuard guard(*this);
+  if (current.is('+')) {
+    // No kind check: "+" applied to an Object yields the Object.
+    advance();
+    return factor();
+  }
+  if (current.is('-')) {
+    advance();
+    const Value operand = factor();
+    if (operand.kind != ValueKind::Number) notANumber();
+    return Value::makeNumber(-operand.number);
+  }
+  if (isName(current)) {
+    Value& ref = resolve();
+    if (ref.kind == ValueKind::Undefined) variableIsUndefined();
+    if (ref.kind == ValueKind::Function) return callFunction(ref);
+    return ref;
+  }
+  if (current.is(TokenTag::Number)) {
+    const double number = current.numberValue();
+    advance();
+    return Value::makeNumber(number);
+  }
+  if (current.is('(')) {
+    advance();
+    const double number = sum().toNumber();
+    match(')');
+    return Value::makeNumber(number);
+  }
+  valueError();
+}
+
+// chain -> name { "." name }; members are created on first use, by reading
+// as well as by writing.
+Value& Evaluator::resolve() {
+  if (!isName(current)) throw ScriptError(messages::notAVariable);
+  Value* value = scope.lookup(current.lexeme());
+  if (value == nullptr) throw ScriptError(messages::undefinedVariable(current.lexeme()));
+  advance();
+  while (current.is('.')) {
+    advance();
+    // Any word token names a member here, reserved words included.
+    if (current.isFresh()) errorAfterDot();
+    value = &value->members[current.lexeme()];
+    advance();
+  }
+  return *value;
+}
+
+// call -> [ "(" [ expression { "," expression } ] ")" ]
+Value Evaluator::callFunction(Value& ref) {
+  if (ref.kind != ValueKind::Function) notAFunction();
+  // Taken now: the arguments may rebind the function's name, and the call
+  // goes to the function that was named.
+  const NativeFunction native = ref.native;
+  std::vector<Value> arguments;
+  if (current.is('(')) {
+    match('(');
+    if (!current.is(')')) {
+      arguments.push_back(expression());
+      while (current.is(',')) {
+        advance();
+        arguments.push_back(expression());
+      }
+    }
+    match(')');
+  }
+  return native(std::move(arguments));
+}
+
+}  // namespace script

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+// The two failures the engine raises on purpose, and every fixed message text.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace script {
+
+// A script failure: its message text and nothing else. The line loop adds
+// the line number.
+class ScriptError : public std::runtime_error {
+ public:
+  explicit ScriptError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The scanner needed a character and its source was empty. Carries no data.
+class EndOfInput : public std::exception {
+ public:
+  const char* what() const noexcept override { return "end of input"; }
+};
+
+// Message texts are kept verbatim, misspellings included: they are what users
+// have always seen, and scripts or tests may compare them.
+namespace messages {
+inline constexpr const char* badNumber = "Bad number";
+inline constexpr const char* notANumber = "Not a Number";
+inline constexpr const char* valueError = "Value Error";
+inline constexpr const char* variableIsUndefined = "Variable is undefined";
+inline constexpr const char* notAVariable = "Not a varible";
+inline constexpr const char* errorAfterDot = "Error after \".\"";
+inline constexpr const char* notAFunction = "Not a function";
+inline constexpr const char* missingPrefix = "Syntax error, Missing ";
+inline constexpr const char* errorBeforeNewline = "Error before the newline";
+inline constexpr const char* nestedTooDeeply = "Expression nested too deeply";
+inline constexpr const char* nearLine = "near line ";
+inline constexpr const char* unexpectedEnd = ": Unexpected end of program\n";
+inline constexpr const char* unknownError = ": Unkown Error\n";
+inline constexpr const char* printNotAFunction =
+    "Cannot show the result: \"print\" is not a function";
+inline constexpr const char* undefinedText = "<UNDEFINED>";
+inline constexpr const char* functionText = "function() {nativa code}";
+inline constexpr const char* objectText = "Object() {nativa code}";
+
+inline std::string undefinedVariable(const std::string& name) {
+  return "Variable \"" + name + "\" is undefined";
+}
+inline std::string missing(char expected) {
+  return std::string(missingPrefix) + '"' + expected + '"';
+}
+inline std::string needParameter(const char* function) {
+  return std::string("the function \"") + function + "\" need at least one parameter";
+}
+inline std::string numberParameters(const char* function) {
+  return std::string("the function \"") + function + "\" only can handle the number parameters";
+}
+}  // namespace messages
+
+}  // namespace script

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: MIT
+// The Interpreter: owns the scanner, the global scope and the evaluator,
+// and holds the error state of the runs.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "script/evaluator/evaluator.h"
+#include "script/runtime/scope.h"
+#include "script/runtime/value.h"
+#include "script/scanner/scanner.h"
+
+namespace script {
+
+class Interpreter {
+ public:
+  Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
+
+  // Runs a text; a failure shows only through hasError and errorText.
+  Value run(std::string source);
+
+  bool hasError() const { return errorPending_; }
+  void clearError() { errorPending_ = false; }
+  std::string errorText() const { return lastError_; }
+  void reportError(std::string text);
+  Scope& globalScope() { return globals_; }
+
+  // What exit and quit call. The engine knows no application: each front end
+  // installs the way it ends its session.
+  void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+
+  Scanner& scanner() { return scanner_; }
+  Evaluator& evaluator() { return evaluator_; }
+
+ private:
+  // Declared so that the evaluator, whose tokens may refer to the scanner's
+  // word table, goes first when the Interpreter is destroyed.
+  Scanner scanner_;
+  Scope globals_;
+  Evaluator evaluator_;
+  std::string lastError_;
+  bool errorPending_ = false;
+  std::function<void()> quitHandler_;
+};
+
+// What a front end shows for one input line: the error text, or the text
+// that the bound "print" gives for the result.
+struct Outcome {
+  bool failed = false;
+  std::string text;
+};
+
+// Runs one input line the way every front end does: the line with a line
+// feed appended; then either the pending error (cleared), or the result
+// passed through whatever "print" is bound to, if it is still a function.
+Outcome evaluateLine(Interpreter& interpreter, std::string line);
+
+// Bit patterns of the two constants: the doubles nearest to pi and to e.
+inline constexpr unsigned long long piBits = 0x400921FB54442D18ULL;
+inline constexpr unsigned long long eBits = 0x4005BF0A8B145769ULL;
+
+}  // namespace script

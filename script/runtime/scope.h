@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+// Scope: one level of name bindings, owning every Value bound in it.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/runtime/value.h"
+
+namespace script {
+
+class Scope {
+ public:
+  explicit Scope(std::unique_ptr<Scope> parent = nullptr) : parent_(std::move(parent)) {}
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+  ~Scope();
+
+  // The Value bound to the name here or in the nearest enclosing Scope that
+  // binds it; the Scope keeps ownership. Null when no Scope binds it.
+  Value* lookup(std::string_view name);
+
+  // Binds the name in this Scope. A displaced Value is kept alive until
+  // reclaimDisplaced(), because an evaluation in progress may still refer to
+  // it (as in a.b = a = 5).
+  void bind(const std::string& name, std::unique_ptr<Value> value);
+  void define(const std::string& name, NativeFunction native);
+
+  // Keeps a replaced member tree alive until reclaimDisplaced(), for the same
+  // reason as bind does: o.a.b = o.a = 5 still holds a reference into it.
+  void retire(Members&& members);
+
+  // Releases everything displaced or retired since the last call. The line
+  // loop calls it at the end of every statement.
+  void reclaimDisplaced() { displaced_.clear(); }
+  std::size_t displacedCount() const { return displaced_.size(); }
+
+ private:
+  std::unique_ptr<Scope> parent_;
+  std::map<std::string, std::unique_ptr<Value>, std::less<>> bindings_;
+  std::vector<std::unique_ptr<Value>> displaced_;
+};
+
+}  // namespace script

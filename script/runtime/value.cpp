@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+#include "script/runtime/value.h"
+
+#include <utility>
+
+#include "script/runtime/errors.h"
+
+namespace script {
+namespace {
+thread_local std::int64_t valueCount = 0;
+
+// Copies the scalar part: kind, the number/native slot and the text.
+void copyScalars(Value& to, const Value& from) {
+  to.kind = from.kind;
+  to.number = from.number;
+  to.native = from.native;
+  to.text = from.text;
+}
+}  // namespace
+
+Value::Value() { ++valueCount; }
+
+Value::Value(const Value& other)
+    : kind(other.kind), number(other.number), native(other.native), text(other.text) {
+  ++valueCount;
+  if (!other.members.empty()) members = copyMembers(other.members);
+}
+
+Value::Value(Value&& other) noexcept
+    : members(std::exchange(other.members, {})),
+      kind(other.kind),
+      number(other.number),
+      native(other.native),
+      text(std::move(other.text)) {
+  ++valueCount;
+}
+
+Value& Value::operator=(const Value& other) {
+  if (this == &other) return *this;
+  // The copy is made before the old members go, because other may live
+  // inside them (assigning a member's own member to it).
+  Members copy = other.members.empty() ? Members() : copyMembers(other.members);
+  copyScalars(*this, other);
+  releaseMembers(std::exchange(members, std::move(copy)));
+  return *this;
+}
+
+Value& Value::operator=(Value&& other) noexcept {
+  if (this == &other) return *this;
+  Members taken = std::exchange(other.members, {});
+  kind = other.kind;
+  number = other.number;
+  native = other.native;
+  text = std::move(other.text);
+  releaseMembers(std::exchange(members, std::move(taken)));
+  return *this;
+}
+
+Value::~Value() {
+  --valueCount;
+  if (!members.empty()) releaseMembers(std::exchange(members, {}));
+}
+
+Value Value::makeNumber(double number) {
+  Value value;
+  value.kind = ValueKind::Number;
+  value.number = number;
+  return value;
+}
+
+Value Value::makeFunction(NativeFunction native) {
+  Value value;
+  value.kind = ValueKind::Function;
+  value.native = native;
+  return value;
+}
+
+double Value::toNumber() const {
+  if (kind != ValueKind::Number) throw ScriptError(messages::notANumber);
+  return number;
+}
+
+std::int64_t Value::alive() { return valueCount; }
+
+void releaseMembers(Members&& members) noexcept {
+  if (members.empty()) return;
+  // Each map taken from the work list first hands its children's own maps
+  // to the list, so that destroying it touches one level only.
+  std::vector<Members> pending;
+  pending.push_back(std::exchange(members, {}));
+  while (!pending.empty()) {
+    Members level = std::move(pending.back());
+    pending.pop_back();
+    for (auto& [name, child] : level) {
+      if (!child.members.empty()) pending.push_back(std::exchange(child.members, {}));
+    }
+  }
+}
+
+Members copyMembers(const Members& source) {
+  Members result;
+  struct Job {
+    Members* to;
+    const Members* from;
+  };
+  std::vector<Job> pending{{&result, &source}};
+  while (!pending.empty()) {
+    const Job job = pending.back();
+    pending.pop_back();
+    for (const auto& [name, child] : *job.from) {
+      // Nodes arrive in order, so each insertion goes at the end in constant time.
+      auto node = job.to->emplace_hint(job.to->end(), std::piecewise_construct,
+                                       std::forward_as_tuple(name), std::forward_as_tuple());
+      copyScalars(node->second, child);
+      if (!child.members.empty()) pending.push_back({&node->second.members, &child.members});
+    }
+  }
+  return result;
+}
+
+}  // namespace script

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// Value: what every expression evaluates to. Values are copied deeply, so no
+// two variables share an object; copying and releasing never recurse, so a
+// member tree of any depth fits on any stack.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace script {
+
+enum class ValueKind : std::int32_t { Undefined = 0, Number = 1, Function = 2, Object = 3 };
+
+struct Value;
+
+// A plain function with no bound state: it receives its own copy of the
+// argument list and returns a Value, or raises a ScriptError.
+using NativeFunction = Value (*)(std::vector<Value> arguments);
+
+// Members live in the map's own nodes, so a reference to one stays valid
+// while others are added beside it.
+using Members = std::map<std::string, Value>;
+
+struct Value {
+  Members members;
+  ValueKind kind = ValueKind::Undefined;
+  // One slot in the design: number for a Number, native for a Function. Kept
+  // as two fields so that copying "the whole slot" never reads a union member
+  // that is not active.
+  double number = 0;
+  NativeFunction native = nullptr;
+  std::string text;
+
+  Value();
+  Value(const Value& other);
+  Value(Value&& other) noexcept;
+  Value& operator=(const Value& other);
+  Value& operator=(Value&& other) noexcept;
+  ~Value();
+
+  static Value makeNumber(double number);
+  static Value makeFunction(NativeFunction native);
+
+  // The number of a Number value; anything else raises "Not a Number".
+  double toNumber() const;
+
+  // Values alive on this thread; tests use it to see that displaced values
+  // are reclaimed.
+  static std::int64_t alive();
+};
+
+// Releases a member tree without recursion.
+void releaseMembers(Members&& members) noexcept;
+
+// A deep copy of a member tree, made without recursion, with the same shape
+// and order as the source.
+Members copyMembers(const Members& source);
+
+}  // namespace script

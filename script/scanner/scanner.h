@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// The scanner: turns the text of a run into tokens, one per call, with a word
+// table and a line counter that carry over from one run to the next.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/scanner/token.h"
+
+namespace script {
+
+class Scanner {
+ public:
+  Scanner();
+  Scanner(const Scanner&) = delete;
+  Scanner& operator=(const Scanner&) = delete;
+
+  // The next token; raises EndOfInput or the ScriptError "Bad number".
+  TokenHandle scan();
+
+  // Stores the reference in the word table under its lexeme.
+  void reserve(const WordToken& word);
+
+  // Sets peek to the next byte of the source; raises EndOfInput when empty.
+  void readChar();
+
+  // The unread rest of the source. The text is kept whole and consumed by
+  // position, so that reading a long line stays linear.
+  std::string_view source() const { return std::string_view(text_).substr(position_); }
+  bool sourceEmpty() const { return position_ >= text_.size(); }
+  void setSource(std::string text) {
+    text_ = std::move(text);
+    position_ = 0;
+  }
+
+  std::int32_t line = 1;
+  char peek = ' ';
+  std::map<std::string, const WordToken*, std::less<>> words;
+
+ private:
+  TokenHandle scanNumber();
+  TokenHandle scanWord();
+
+  std::string text_;
+  std::size_t position_ = 0;
+  std::string buffer_;
+  // The word tokens this scanner made: its reserved words and identifiers.
+  std::vector<std::unique_ptr<WordToken>> made_;
+};
+
+// Converts a collected numeral; nullopt-like failure is signalled by false.
+// Accepts digits [ "." digits* ] [ ("e"|"E") ["+"|"-"] digits ], finite only;
+// a value too small to represent becomes 0.
+bool convertNumeral(std::string_view numeral, double& value);
+
+}  // namespace script

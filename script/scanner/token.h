@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: MIT
+// Token records, tag numbers, the twelve shared static tokens, and the owning
+// handle through which fresh tokens travel from the scanner to the cursor.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace script {
+
+// Tags below 256 are character codes taken as signed bytes; the named tags
+// start at 256. The gaps (266, 268, 272, 273) belong to no token.
+struct TokenTag {
+  static constexpr std::int32_t And = 256;
+  static constexpr std::int32_t Type = 257;
+  static constexpr std::int32_t Break = 258;
+  static constexpr std::int32_t Do = 259;
+  static constexpr std::int32_t Else = 260;
+  static constexpr std::int32_t Equal = 261;
+  static constexpr std::int32_t False = 262;
+  static constexpr std::int32_t GreaterEqual = 263;
+  static constexpr std::int32_t Identifier = 264;
+  static constexpr std::int32_t If = 265;
+  static constexpr std::int32_t LessEqual = 267;
+  static constexpr std::int32_t NotEqual = 269;
+  static constexpr std::int32_t Number = 270;
+  static constexpr std::int32_t Or = 271;
+  static constexpr std::int32_t True = 274;
+  static constexpr std::int32_t While = 275;
+};
+
+// Plain records without virtual operations: the tag alone tells which one a
+// token is, so nothing may ever be deleted through a base pointer.
+struct Token {
+  std::int32_t tag;
+  explicit Token(std::int32_t tag) : tag(tag) {}
+};
+
+struct WordToken : Token {
+  std::string lexeme;
+  WordToken(std::string lexeme, std::int32_t tag) : Token(tag), lexeme(std::move(lexeme)) {}
+};
+
+struct TypeToken : WordToken {
+  std::int32_t width;
+  TypeToken(std::string lexeme, std::int32_t width)
+      : WordToken(std::move(lexeme), TokenTag::Type), width(width) {}
+};
+
+struct NumberToken : Token {
+  double value;
+  explicit NumberToken(double value) : Token(TokenTag::Number), value(value) {}
+};
+
+// Character and number tokens are fresh: made anew for every occurrence and
+// owned by whoever holds them. Every other token is shared.
+constexpr bool isFreshTag(std::int32_t tag) { return tag < 256 || tag == TokenTag::Number; }
+inline bool isFresh(const Token& token) { return isFreshTag(token.tag); }
+
+// The twelve word tokens of static storage duration.
+struct SharedTokens {
+  WordToken andAnd{"&&", TokenTag::And};
+  WordToken orOr{"||", TokenTag::Or};
+  WordToken equal{"==", TokenTag::Equal};
+  WordToken notEqual{"!=", TokenTag::NotEqual};
+  WordToken lessEqual{"<=", TokenTag::LessEqual};
+  WordToken greaterEqual{">=", TokenTag::GreaterEqual};
+  WordToken trueWord{"true", TokenTag::True};
+  WordToken falseWord{"false", TokenTag::False};
+  TypeToken boolType{"Bool", 1};
+  TypeToken charType{"Char", 1};
+  TypeToken intType{"int", 4};
+  TypeToken floatType{"Float", 8};
+};
+const SharedTokens& sharedTokens();
+
+// A reference to a token that owns it exactly when it is fresh. Moving passes
+// the ownership on; destruction releases a fresh token by its tag, so the
+// derived record is deleted as what it is. A shared token is never released.
+class TokenHandle {
+ public:
+  TokenHandle() = default;
+  static TokenHandle character(std::int32_t tag);
+  static TokenHandle number(double value);
+  static TokenHandle shared(const WordToken& word);
+
+  TokenHandle(TokenHandle&& other) noexcept;
+  TokenHandle& operator=(TokenHandle&& other) noexcept;
+  TokenHandle(const TokenHandle&) = delete;
+  TokenHandle& operator=(const TokenHandle&) = delete;
+  ~TokenHandle() { reset(); }
+
+  // What the cursor's record keeps: a new fresh token with the same tag and
+  // value, or the very same shared token.
+  TokenHandle copy() const;
+  void reset() noexcept;
+
+  explicit operator bool() const { return token_ != nullptr; }
+  const Token* get() const { return token_; }
+  const Token& operator*() const { return *token_; }
+  const Token* operator->() const { return token_; }
+
+  // False when the handle is empty.
+  bool is(std::int32_t tag) const { return token_ != nullptr && token_->tag == tag; }
+  bool isFresh() const { return token_ != nullptr && isFreshTag(token_->tag); }
+  const std::string& lexeme() const { return static_cast<const WordToken*>(token_)->lexeme; }
+  double numberValue() const { return static_cast<const NumberToken*>(token_)->value; }
+
+  // Fresh tokens alive on this thread; tests use it to see that every fresh
+  // token is released exactly once.
+  static std::int64_t freshAlive();
+
+ private:
+  TokenHandle(const Token* token, bool owned) : token_(token), owned_(owned) {}
+  const Token* token_ = nullptr;
+  // Kept beside the pointer so that releasing never reads a shared token,
+  // which may already be gone with its scanner.
+  bool owned_ = false;
+};
+
+}  // namespace script

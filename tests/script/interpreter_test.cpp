@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: MIT
+#include "script/runtime/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "script/runtime/natives.h"
+#include "tests/script/session.h"
+
+namespace script {
+namespace {
+
+using testing::Exchange;
+using testing::expectSession;
+using testing::Session;
+
+// Rows that each start from a new Interpreter.
+class FreshInput : public ::testing::TestWithParam<Exchange> {};
+
+TEST_P(FreshInput, ShowsThisText) {
+  Session session;
+  EXPECT_EQ(session.feed(GetParam().input), GetParam().shown);
+  EXPECT_LE(TokenHandle::freshAlive(), 1) << "only the last token may stay current";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, FreshInput,
+    ::testing::Values(Exchange{"1+2", "3"}, Exchange{"2+3*4", "14"}, Exchange{"2*3^2", "18"},
+                      Exchange{"-2^2", "4"}, Exchange{"2^-1", "0.5"}, Exchange{"(1+2)*3", "9"},
+                      Exchange{"10-4-3", "3"}, Exchange{"8/4/2", "1"}, Exchange{"2^3^2", "64"},
+                      Exchange{"+-+3", "-3"}, Exchange{"--3", "3"}, Exchange{"1/0", "inf"},
+                      Exchange{"-1/0", "-inf"}, Exchange{"0/0", "nan"}, Exchange{"1e3 * 2", "2000"},
+                      Exchange{"0.1 + 0.2", "0.3"}, Exchange{"1/3", "0.333333333333333"},
+                      Exchange{"pi", "3.14159265358979"}, Exchange{"e", "2.71828182845905"},
+                      Exchange{"e - 2.718281828459045", "0"}, Exchange{"ln(e)", "1"},
+                      Exchange{"", "<UNDEFINED>"}, Exchange{" \t ", "<UNDEFINED>"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, FreshInput,
+    ::testing::Values(Exchange{"sqrt(-1)", "nan"}, Exchange{"ln(0)", "-inf"},
+                      Exchange{"sin(1, Object())", "0.841470984807897"}, Exchange{"print(5)", "<UNDEFINED>"},
+                      Exchange{"Object()", "Object() {nativa code}"}, Exchange{"Object", "Object() {nativa code}"},
+                      Exchange{"+Object", "Object() {nativa code}"}, Exchange{"exit()", "<UNDEFINED>"},
+                      Exchange{"sin(sin(0)) + sqrt(4)", "2"}, Exchange{"sin(x = 0)", "0"},
+                      Exchange{"Object o(1, 2)", "Object() {nativa code}"}, Exchange{"sin s(0)", "0"},
+                      Exchange{"print x", "<UNDEFINED>"}, Exchange{"a = b = 3", "3"}, Exchange{"pi.x = 2", "2"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, FreshInput,
+    ::testing::Values(
+        Exchange{"1 2", "near line 1: Error before the newline"},
+        Exchange{"1 < 2", "near line 1: Error before the newline"},
+        Exchange{"2 = 3", "near line 1: Error before the newline"},
+        Exchange{"Object o 5", "near line 1: Error before the newline"},
+        Exchange{"x = x + 1", "near line 1: Variable \"x\" is undefined"},
+        Exchange{"a.b", "near line 1: Variable \"a\" is undefined"},
+        Exchange{")", "near line 1: Value Error"}, Exchange{"1 +", "near line 1: Value Error"},
+        Exchange{"x =", "near line 1: Value Error"}, Exchange{"if", "near line 1: Value Error"},
+        Exchange{"while = 1", "near line 1: Value Error"}, Exchange{"1 == 1", "near line 1: Error before the newline"},
+        Exchange{"sin(,1)", "near line 1: Value Error"}, Exchange{"sin(1,)", "near line 1: Value Error"},
+        Exchange{"(1", "near line 1: Syntax error, Missing \")\""},
+        Exchange{"sin(1", "near line 1: Syntax error, Missing \")\""},
+        Exchange{"(pi = 1)", "near line 1: Syntax error, Missing \")\""},
+        Exchange{"(Object())", "near line 1: Not a Number"}, Exchange{"1 + Object()", "near line 1: Not a Number"},
+        Exchange{"-Object()", "near line 1: Not a Number"}, Exchange{"2 ^ Object", "near line 1: Not a Number"},
+        Exchange{"pi q", "near line 1: Not a function"},
+        Exchange{"Object o.p", "near line 1: Variable \"o\" is undefined"},
+        Exchange{"a.5 = 1", "near line 1: Error after \".\""}, Exchange{"pi + pi.5", "near line 1: Error after \".\""},
+        Exchange{"pi.while = 1", "near line 1: Error after \".\""},
+        Exchange{"pi + pi.while", "near line 1: Variable is undefined"},
+        Exchange{"1.2.3", "near line 1: Bad number"}, Exchange{"1e999 + 1", "near line 1: Bad number"},
+        Exchange{"sin", "near line 1: the function \"sin\" need at least one parameter"},
+        Exchange{"sin(Object())", "near line 1: the function \"sin\" only can handle the number parameters"},
+        Exchange{"sin(print(1))", "near line 1: the function \"sin\" only can handle the number parameters"},
+        Exchange{"sqrt()", "near line 1: Unkown Error\n"}));
+
+TEST(Natives, EveryMathFunctionWithZeroOneAndTwoArguments) {
+  struct Row {
+    const char* name;
+    const char* argument;
+    const char* shown;
+    bool checksMissing;
+  };
+  const std::vector<Row> rows = {
+      {"sin", "0", "0", true},           {"sinh", "0", "0", true},
+      {"asin", "1", "1.5707963267949", true}, {"cos", "0", "1", true},
+      {"cosh", "0", "1", true},          {"acos", "1", "0", true},
+      {"tan", "0", "0", true},           {"tanh", "0", "0", true},
+      {"atan", "1", "0.785398163397448", true}, {"exp", "0", "1", false},
+      {"ln", "1", "0", false},           {"lg", "1000", "3", false},
+      {"sqrt", "16", "4", false}};
+  ASSERT_EQ(rows.size(), mathNatives().size());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string name = row.name;
+    const std::string need = "near line 1: the function \"" + name + "\" need at least one parameter";
+    const std::string numbers = "near line 1: the function \"" + name + "\" only can handle the number parameters";
+    EXPECT_EQ(Session().feed(name + "()"), row.checksMissing ? need : "near line 1: Unkown Error\n");
+    EXPECT_EQ(Session().feed(name + "(" + row.argument + ")"), row.shown);
+    EXPECT_EQ(Session().feed(name + "(" + row.argument + ", Object())"), row.shown);
+    EXPECT_EQ(Session().feed(name + "(Object(), 1)"), numbers);
+  }
+}
+
+TEST(Natives, PrintShowsItsLastArgument) {
+  EXPECT_EQ(nativePrint({Value::makeNumber(1), Value::makeNumber(2)}).text, "2");
+  EXPECT_EQ(nativePrint({}).text, "");
+  EXPECT_EQ(nativePrint({Value::makeFunction(nativeObject)}).text, "function() {nativa code}");
+  EXPECT_EQ(nativePrint({nativeObject({})}).text, "Object() {nativa code}");
+  EXPECT_EQ(nativePrint({Value()}).text, "<UNDEFINED>");
+  EXPECT_EQ(nativePrint({Value::makeNumber(3)}).kind, ValueKind::Undefined);
+}
+
+TEST(Natives, ExitAndQuitCallTheInstalledHandler) {
+  Interpreter interpreter;
+  int quits = 0;
+  interpreter.setQuitHandler([&] { ++quits; });
+  evaluateLine(interpreter, "exit()");
+  evaluateLine(interpreter, "quit");
+  evaluateLine(interpreter, "1 + 1");
+  EXPECT_EQ(quits, 2);
+  // Outside a run nothing is installed, and calling exit does nothing.
+  EXPECT_EQ(nativeExit({}).kind, ValueKind::Undefined);
+  EXPECT_EQ(quits, 2);
+}
+
+TEST(InterpreterStart, BindsTheNineteenNames) {
+  Interpreter interpreter;
+  EXPECT_FALSE(interpreter.hasError());
+  EXPECT_EQ(interpreter.errorText(), "");
+  Scope& globals = interpreter.globalScope();
+  for (const char* name : {"Object", "exit", "quit", "print", "sin", "sinh", "asin", "cos", "cosh", "acos",
+                           "tan", "tanh", "atan", "exp", "ln", "lg", "sqrt"}) {
+    SCOPED_TRACE(name);
+    ASSERT_NE(globals.lookup(name), nullptr);
+    EXPECT_EQ(globals.lookup(name)->kind, ValueKind::Function);
+  }
+  EXPECT_EQ(globals.lookup("exit")->native, globals.lookup("quit")->native);
+  EXPECT_EQ(std::bit_cast<unsigned long long>(globals.lookup("pi")->toNumber()), 0x400921FB54442D18ULL);
+  EXPECT_EQ(std::bit_cast<unsigned long long>(globals.lookup("e")->toNumber()), 0x4005BF0A8B145769ULL);
+  EXPECT_EQ(globals.lookup("x"), nullptr);
+  EXPECT_EQ(globals.lookup("Print"), nullptr);
+}
+
+TEST(InterpreterRuns, EmptyTextReadsNothing) {
+  Interpreter interpreter;
+  EXPECT_EQ(interpreter.run("").kind, ValueKind::Undefined);
+  EXPECT_FALSE(interpreter.hasError());
+  EXPECT_EQ(interpreter.scanner().line, 1);
+}
+
+TEST(InterpreterRuns, ErrorStaysPendingUntilCleared) {
+  Interpreter interpreter;
+  interpreter.run("1 2\n");
+  interpreter.run("3\n");
+  EXPECT_TRUE(interpreter.hasError());
+  interpreter.clearError();
+  EXPECT_FALSE(interpreter.hasError());
+  EXPECT_EQ(interpreter.errorText(), "near line 1: Error before the newline");
+  interpreter.run("x\n");
+  interpreter.run("y\n");
+  EXPECT_EQ(interpreter.errorText(), "near line 4: Variable \"y\" is undefined");
+}
+
+TEST(InterpreterRuns, MissingFinalNewlineIsAnUnexpectedEnd) {
+  Interpreter interpreter;
+  const Value result = interpreter.run("1+2");
+  EXPECT_EQ(result.kind, ValueKind::Undefined);
+  EXPECT_EQ(interpreter.errorText(), "near line 0: Unexpected end of program\n");
+}
+
+struct TextCase {
+  std::string text;
+  std::string result;  // print text of run's value
+  std::string error;   // empty: none
+};
+void PrintTo(const TextCase& row, std::ostream* out) { *out << ::testing::PrintToString(row.text); }
+
+class LineLoop : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(LineLoop, RunsEveryLineAndReportsTheLastFailure) {
+  Interpreter interpreter;
+  const Value result = interpreter.run(GetParam().text);
+  EXPECT_EQ(printText(result), GetParam().result);
+  EXPECT_EQ(interpreter.hasError() ? interpreter.errorText() : "", GetParam().error);
+  EXPECT_FALSE(interpreter.evaluator().hasRecorded());
+  EXPECT_FALSE(interpreter.evaluator().replaying);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineLoop,
+    ::testing::Values(
+        TextCase{"1+2\n", "3", ""}, TextCase{"\n", "<UNDEFINED>", ""}, TextCase{"1\n\n", "<UNDEFINED>", ""},
+        TextCase{"x = 1\n1 2\ny = 2\ny\n", "1", "near line 2: Error before the newline"},
+        TextCase{"1 2\n3 4\n", "<UNDEFINED>", "near line 2: Error before the newline"},
+        TextCase{"if\nwhile\nx = 7\n", "<UNDEFINED>", "near line 2: Value Error"},
+        TextCase{"a.b.c\n5\n", "<UNDEFINED>", "near line 1: Variable \"a\" is undefined"},
+        TextCase{"4\na.1 + 2\n5\n", "4", "near line 2: Error after \".\""},
+        // A malformed number met while skipping replaces the line's report.
+        TextCase{"1 2 1.2.3 4\n5\n", "<UNDEFINED>", "near line 1: Bad number"},
+        TextCase{"7\n1 2 1.2.3\n", "7", "near line 2: Bad number"},
+        TextCase{"1 2 3", "<UNDEFINED>", "near line 0: Unexpected end of program\n"},
+        TextCase{"2\nsqrt()\n3\n", "2", "near line 2: Unkown Error\n"},
+        TextCase{"2\n3 +", "2", "near line 1: Unexpected end of program\n"}));
+
+TEST(Sessions, BindingsPersistAndBuiltInsCanBeRebound) {
+  expectSession({{"x = 4", "4"}, {"x * x", "16"}, {"pi = 3", "3"}, {"pi", "3"}, {"e = 1", "1"}, {"e", "1"},
+                 {"sin = 2", "2"}, {"sin", "2"}, {"sin(1)", "near line 9: Error before the newline"},
+                 {"Object = 5", "5"}, {"Object o", "near line 11: Not a function"}});
+}
+
+TEST(Sessions, ObjectsAreCopiedDeeply) {
+  expectSession({{"o = Object()", "Object() {nativa code}"},
+                 {"o.m", "near line 2: Variable is undefined"},
+                 {"o.m = 1", "1"},
+                 {"o.m + 1", "2"},
+                 {"p = o", "Object() {nativa code}"},
+                 {"p.m = 5", "5"},
+                 {"o.m", "1"},
+                 {"o.a.b.c = 3", "3"},
+                 {"q = o", "Object() {nativa code}"},
+                 {"q.a.b.c = 4", "4"},
+                 {"o.a.b.c", "3"},
+                 {"o + 1", "near line 12: Error before the newline"},
+                 {"1 + o", "near line 13: Not a Number"},
+                 {"(o)", "near line 14: Not a Number"},
+                 {"pi.x = 2", "2"},
+                 {"pi", "3.14159265358979"},
+                 {"pi.x", "2"},
+                 {"y = pi", "3.14159265358979"},
+                 {"y.x", "near line 19: Variable is undefined"}});  // arithmetic results carry no members
+}
+
+TEST(Sessions, BindingCalls) {
+  expectSession({{"Object o", "Object() {nativa code}"},
+                 {"o", "Object() {nativa code}"},
+                 {"Object o.p", "Object() {nativa code}"},
+                 {"o.p", "Object() {nativa code}"},
+                 {"print x", "<UNDEFINED>"},
+                 {"x", "near line 6: Variable is undefined"},
+                 {"Object k 5", "near line 7: Error before the newline"},
+                 {"k", "Object() {nativa code}"},
+                 {"sqrt r(81)", "9"},
+                 {"r", "9"}});
+}
+
+TEST(Sessions, AssignmentsThatRebindWhatTheyAssignInto) {
+  expectSession({{"o = Object()", "Object() {nativa code}"},
+                 {"o.a = o.b = 1", "1"},
+                 {"o.a + o.b", "2"},
+                 {"a = Object()", "Object() {nativa code}"},
+                 {"a.b = a = 5", "5"},
+                 {"a", "5"},
+                 {"o.a.b = o.a = 5", "5"},
+                 {"o.a", "5"},
+                 {"o.c = o", "Object() {nativa code}"},
+                 {"o.c.c = o", "Object() {nativa code}"},
+                 {"o.c.c.a", "5"},
+                 {"sin(sin = 1)", "0.841470984807897"},
+                 {"sin", "1"}});
+}
+
+TEST(Sessions, LineNumbersCountOverAllInputs) {
+  expectSession({{"1", "1"}, {"2", "2"}, {"x", "near line 3: Variable \"x\" is undefined"},
+                 // The malformed number ends its line, whose newline then opens the next input.
+                 {"1.2.3", "near line 4: Bad number"},
+                 {"y", "near line 5: Variable \"y\" is undefined"},
+                 {"a.1", "near line 6: Error after \".\""},
+                 {"b = 3", "3"},
+                 {"c", "near line 8: Variable \"c\" is undefined"}});
+}
+
+TEST(Sessions, AReboundPrintIsReportedNotCalled) {
+  expectSession({{"print = 1", "Cannot show the result: \"print\" is not a function"},
+                 {"2 + 2", "Cannot show the result: \"print\" is not a function"}});
+}
+
+TEST(Reclaiming, DisplacedValuesDoNotAccumulate) {
+  Session session;
+  session.feed("x = 0");
+  session.feed("o = Object()");
+  session.feed("o.a.b = o.a = 5");
+  const auto before = Value::alive();
+  for (int i = 0; i < 1'000'000; ++i) {
+    session.interpreter.run("x = x + 1\n");
+    if (i % 1000 == 0) session.interpreter.run("o.a.b = o.a = 5\n");
+  }
+  EXPECT_EQ(session.feed("x"), "1000000");
+  EXPECT_EQ(Value::alive(), before);
+  EXPECT_EQ(session.interpreter.globalScope().displacedCount(), 0u);
+}
+
+TEST(Reclaiming, DestroyingTheInterpreterReleasesEveryToken) {
+  {
+    Interpreter interpreter;
+    interpreter.run("if x = 1 while 2.5 <= (\n");
+    interpreter.run("a.b c\n");
+    interpreter.run("3 +");
+  }
+  EXPECT_EQ(TokenHandle::freshAlive(), 0);
+}
+
+}  // namespace
+}  // namespace script
