@@ -1,0 +1,178 @@
+// SPDX-License-Identifier: MIT
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "cli/text.h"
+#include "tests/cli/process.h"
+
+namespace cli {
+namespace {
+
+using testing::Result;
+using testing::runProgram;
+
+const std::string program = BRANTEL_CLI_PATH;
+
+struct SessionCase {
+  std::string name;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+void PrintTo(const SessionCase& row, std::ostream* out) { *out << row.name; }
+
+class PipedSession : public ::testing::TestWithParam<SessionCase> {};
+
+TEST_P(PipedSession, WritesResultsAndErrorsAndExits) {
+  const SessionCase& row = GetParam();
+  const Result result = runProgram(program, {}, row.input);
+  EXPECT_EQ(result.out, row.out);
+  EXPECT_EQ(result.err, row.err);
+  EXPECT_EQ(result.status, row.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PipedSession,
+    ::testing::Values(
+        SessionCase{"arithmetic", "1+2\n2^10\n1/3\n", "3\n1024\n0.333333333333333\n", "", 0},
+        SessionCase{"variables persist", "x = 4\nx * x\n", "4\n16\n", "", 0},
+        SessionCase{"error then recovery", "1 2\n5\n", "5\n", "near line 1: Error before the newline\n", 1},
+        SessionCase{"unknown error loses its line feed", "sqrt()\n", "", "near line 1: Unkown Error\n", 1},
+        SessionCase{"empty line", "\n", "<UNDEFINED>\n", "", 0},
+        SessionCase{"last line without line feed", "7\n8", "7\n8\n", "", 0},
+        SessionCase{"no input", "", "", "", 0},
+        SessionCase{"carriage returns are blanks", "1+1\r\n", "2\n", "", 0},
+        SessionCase{"exit ends after its line", "1\nexit()\n2\n", "1\n<UNDEFINED>\n", "", 0},
+        SessionCase{"quit after a failure", "x\nquit\n3\n", "<UNDEFINED>\n",
+                    "near line 1: Variable \"x\" is undefined\n", 1},
+        SessionCase{"rebound print", "print = 2\n3\n", "",
+                    "Cannot show the result: \"print\" is not a function\n"
+                    "Cannot show the result: \"print\" is not a function\n",
+                    1},
+        SessionCase{"NUL byte", std::string("1\0 2\n3\n", 7), "3\n", "near line 1: Error before the newline\n", 1},
+        SessionCase{"non-Latin-1 becomes ?", "\xcf\x80\n", "", "near line 1: Value Error\n", 1}));
+
+TEST(CliText, Utf8ToLatin1) {
+  EXPECT_EQ(utf8ToLatin1("abc"), "abc");
+  EXPECT_EQ(utf8ToLatin1("\xc3\xa9"), "\xe9");        // é
+  EXPECT_EQ(utf8ToLatin1("\xcf\x80"), "?");           // π
+  EXPECT_EQ(utf8ToLatin1("\xe2\x82\xac!"), "?!");     // €
+  EXPECT_EQ(utf8ToLatin1("\xf0\x9f\x98\x80"), "?");   // an emoji: one character
+  EXPECT_EQ(utf8ToLatin1("\xff" "a"), "?a");           // invalid byte
+  EXPECT_EQ(utf8ToLatin1("\xe2\x82" "a"), "?a");       // truncated sequence
+  EXPECT_EQ(utf8ToLatin1("\xc0\xaf"), "??");          // overlong form
+  EXPECT_EQ(utf8ToLatin1("\xed\xa0\x80"), "???");     // surrogate
+  EXPECT_EQ(latin1ToUtf8("\xe9<"), "\xc3\xa9<");
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(utf8ToLatin1(latin1ToUtf8(one)), one) << byte;
+  }
+}
+
+TEST(CliOutput, BothStreamsOnOnePipeKeepTheirOrder) {
+  const Result result = runProgram(program, {}, "1\nx\n2\ny\n3\n", true);
+  EXPECT_EQ(result.out,
+            "1\nnear line 2: Variable \"x\" is undefined\n2\nnear line 4: Variable \"y\" is undefined\n3\n");
+}
+
+TEST(CliOutput, LatinOneResultsLeaveAsUtf8) {
+  // The only non-ASCII text an input can produce is its own echo in an
+  // error; a Latin-1 letter in a name fails on the byte, reported in ASCII.
+  const Result result = runProgram(program, {}, "\xc3\xa9\n");
+  EXPECT_EQ(result.err, "near line 1: Value Error\n");
+}
+
+TEST(CliOutput, AMegabyteLineIsOneInput) {
+  std::string line;
+  for (int i = 0; i < 250'000; ++i) line += "1 + ";
+  line += "1\n";
+  const Result result = runProgram(program, {}, line + "2\n");
+  EXPECT_EQ(result.out, "250001\n2\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(CliArguments, EachArgumentIsOneInput) {
+  const Result result = runProgram(program, {"x = 2", "x ^ 10", "-2^2", "--", "-pi"}, "ignored\n");
+  EXPECT_EQ(result.out, "2\n1024\n4\n-3.14159265358979\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(runProgram(program, {"1 +"}, "").status, 1);
+  EXPECT_EQ(runProgram(program, {"exit()", "oops("}, "").status, 0);
+}
+
+TEST(CliArguments, HelpVersionAndUsageErrors) {
+  const Result help = runProgram(program, {"--help"}, "");
+  EXPECT_NE(help.out.find("Usage: brantel-calc-cli"), std::string::npos);
+  EXPECT_EQ(help.status, 0);
+  const Result version = runProgram(program, {"--version"}, "");
+  EXPECT_EQ(version.out.rfind("brantel-calc-cli ", 0), 0u);
+  EXPECT_EQ(version.status, 0);
+  const Result unknown = runProgram(program, {"--frobnicate"}, "");
+  EXPECT_NE(unknown.err.find("unknown option '--frobnicate'"), std::string::npos);
+  EXPECT_EQ(unknown.out, "");
+  EXPECT_EQ(unknown.status, 2);
+}
+
+// Reads from the terminal's master side until `wanted` appears or time runs out.
+bool readUntil(int master, std::string& seen, const std::string& wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  char buffer[4096];
+  while (seen.find(wanted) == std::string::npos) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0) continue;
+    const ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("TERM", "dumb", 1);
+    setenv("NO_COLOR", "1", 1);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string seen;
+  ASSERT_TRUE(readUntil(master, seen, ">> ")) << seen;
+  // Type 1+3, erase the 3 with backspace, finish with 2.
+  const std::string typed = "1+3\x7f" "2\r";
+  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+  ASSERT_TRUE(readUntil(master, seen, "3\r\n")) << seen;
+  const std::string bad = "x\r";
+  ASSERT_EQ(write(master, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
+  ASSERT_TRUE(readUntil(master, seen, "Variable \"x\" is undefined")) << seen;
+  ASSERT_TRUE(readUntil(master, seen, ">> ")) << seen;
+  ASSERT_EQ(write(master, "\x04", 1), 1);
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(pid, &status, WNOHANG) == 0) {
+    char drain[256];
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 50) > 0 && read(master, drain, sizeof drain) <= 0) {
+      // The child closed its side; keep waiting for it to exit.
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      FAIL() << "did not end on Control-D: " << seen;
+    }
+  }
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // the input x failed
+}
+
+}  // namespace
+}  // namespace cli
