@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+// The calculator's window: the console with its input line and OK button
+// above the keypad, and the Help menu's About item.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "gui/console.h"
+#include "gui/keypad.h"
+
+class QVBoxLayout;
+namespace Ui {
+class MainWindow;
+class Edit;
+}  // namespace Ui
+namespace script {
+class Interpreter;
+}
+
+class MainWindow : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // The orientation applyOrientation() chose. Qt 6 has no attribute that
+  // locks a window's orientation, so the choice is only recorded.
+  enum class Orientation { Portrait, Landscape, Automatic };
+
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  void applyOrientation(unsigned choice);
+  Orientation orientation() const { return orientation_; }
+
+ public slots:
+  void on_actionAbout_triggered();
+
+ private slots:
+  void evaluate();
+  void keypadButtonPressed(Keypad::Button button);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  std::unique_ptr<script::Interpreter> interpreter;
+  std::unique_ptr<Ui::MainWindow> ui;
+  std::unique_ptr<Ui::Edit> edit;
+  // Widgets and layouts belong to their Qt parents; these only point.
+  Keypad* keypad = nullptr;
+  QWidget* editWidget = nullptr;
+  QVBoxLayout* centralLayout = nullptr;
+  QWidget* central = nullptr;
+
+  InputHistory history_;
+  Orientation orientation_ = Orientation::Automatic;
+};

@@ -1,0 +1,282 @@
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTimer>
+
+#include "gui/console.h"
+#include "gui/mainwindow.h"
+#include "gui/welcome.h"
+
+// The welcome dialog while it runs. It is made visible before exec(), so
+// Qt does not register it as the modal widget; look for it by type.
+static QWidget* visibleWelcome() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<Welcome*>(widget) != nullptr && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// Closes the welcome dialog that the next exec() opens; fails instead of
+// hanging when none appears.
+class ModalCloser {
+ public:
+  ModalCloser() {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      if (QWidget* modal = visibleWelcome()) {
+        seen = true;
+        parentless = modal->parentWidget() == nullptr;
+        title = modal->windowTitle();
+        modal->close();
+        timer_.stop();
+      } else if (++tries_ > 500) {
+        qFatal("no welcome dialog appeared");
+      }
+    });
+    timer_.start();
+  }
+  bool seen = false;
+  bool parentless = false;
+  QString title;
+
+ private:
+  QTimer timer_;
+  int tries_ = 0;
+};
+
+struct Window {
+  MainWindow window;
+  QLineEdit* line = window.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+  QTextEdit* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+  QPushButton* ok = window.findChild<QPushButton*>(QStringLiteral("pushButton"));
+
+  void enter(const QString& input) {
+    line->setText(input);
+    QTest::keyClick(line, Qt::Key_Return);
+  }
+  // The console's lines, without the blank that the echoed line feed leaves.
+  QStringList lines() const {
+    QStringList out;
+    for (QTextBlock block = console->document()->begin(); block.isValid(); block = block.next()) {
+      for (const QString& piece : block.text().split(QChar::LineSeparator)) out << piece.trimmed();
+    }
+    while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+    return out;
+  }
+  // The colour of the console text that contains `text`.
+  QColor colorOf(const QString& text) const {
+    for (QTextBlock block = console->document()->begin(); block.isValid(); block = block.next()) {
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().text().contains(text)) return it.fragment().charFormat().foreground().color();
+      }
+    }
+    return QColor();
+  }
+};
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("No matching signal"))); }
+
+  void form() {
+    Window w;
+    QVERIFY(w.line && w.console && w.ok);
+    QCOMPARE(w.window.windowTitle(), QStringLiteral("MainWindow"));
+    QVERIFY(w.console->isReadOnly());
+    QCOMPARE(w.ok->text(), QStringLiteral("OK"));
+    auto* help = w.window.findChild<QMenu*>(QStringLiteral("menuHelp"));
+    QVERIFY(help != nullptr);
+    QCOMPARE(help->title(), QStringLiteral("Help"));
+    QCOMPARE(help->actions().size(), 1);
+    QCOMPARE(help->actions().at(0)->text(), QStringLiteral("About"));
+    QCOMPARE(w.window.menuBar()->actions().size(), 1);
+  }
+
+  void enterAndOkEachAppendOneFragment() {
+    Window w;
+    w.enter(QStringLiteral("1+2"));
+    QVERIFY(w.line->text().isEmpty());
+    QCOMPARE(w.lines(), QStringList({">> 1+2", "3"}));
+    w.line->setText(QStringLiteral("x = 6 * 7"));
+    QTest::mouseClick(w.ok, Qt::LeftButton);
+    QVERIFY(w.line->text().isEmpty());
+    QCOMPARE(w.lines(), QStringList({">> 1+2", "3", ">> x = 6 * 7", "42"}));
+    w.enter(QString());
+    QCOMPARE(w.lines().mid(4), QStringList({">>", "<UNDEFINED>"}));
+  }
+
+  void errorsShowInRedAndTheNextInputNormally() {
+    Window w;
+    w.enter(QStringLiteral("1 2"));
+    w.enter(QStringLiteral("5"));
+    QCOMPARE(w.lines(), QStringList({">> 1 2", "near line 1: Error before the newline", ">> 5", "5"}));
+    QCOMPARE(w.colorOf(QStringLiteral("Error before")), QColor(0xff, 0, 0));
+    QVERIFY(w.colorOf(QStringLiteral("5")) != QColor(0xff, 0, 0));
+  }
+
+  void markupIsShownNotInterpreted_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("less-than") << "1 < 2" << QStringList({">> 1 < 2", "near line 1: Error before the newline"});
+    QTest::newRow("ampersand") << "&amp; && 1" << QStringList({">> &amp; && 1", "near line 1: Value Error"});
+    QTest::newRow("undefined") << "" << QStringList({">>", "<UNDEFINED>"});
+    QTest::newRow("image") << "<img src=\"/dev/zero\">"
+                           << QStringList({">> <img src=\"/dev/zero\">", "near line 1: Value Error"});
+  }
+
+  void markupIsShownNotInterpreted() {
+    QFETCH(QString, input);
+    QFETCH(QStringList, shown);
+    Window w;
+    w.enter(input);
+    QCOMPARE(w.lines(), shown);
+    QVERIFY(!w.console->toHtml().contains(QStringLiteral("<img")));
+  }
+
+  void fragmentEscapesEveryText() {
+    QCOMPARE(consoleFragment(QStringLiteral("a<b\n"), {false, "<UNDEFINED>"}),
+             QStringLiteral("&gt;&gt; a&lt;b\n<br>&lt;UNDEFINED&gt;<br>"));
+    QCOMPARE(consoleFragment(QStringLiteral("&\n"), {true, "near line 1: \"&\""}),
+             QStringLiteral("&gt;&gt; &amp;\n<br><span style=\"color:#ff0000;\">near line 1: &quot;&amp;&quot;</span><br>"));
+  }
+
+  void reboundPrintIsReported() {
+    Window w;
+    w.enter(QStringLiteral("print = 1"));
+    QCOMPARE(w.lines().at(1), QStringLiteral("Cannot show the result: \"print\" is not a function"));
+    QCOMPARE(w.colorOf(QStringLiteral("Cannot show")), QColor(0xff, 0, 0));
+  }
+
+  void keypadEditsTheInputLine_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<int>("selectionLength");  // selection from `cursor` on
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursorAfter");
+    const QStringList inserting = {"key0", "key1", "key2", "key3", "key4", "key5", "key6", "key7",
+                                   "key8", "key9", "KeyPlus", "KeyMinus", "KeyTimes", "KeyDivide",
+                                   "KeyPower", "KeyDot", "KeyEquals", "KeyRightPar", "KeyPi", "KeyE"};
+    const QStringList inserted = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "-",
+                                  "*", "/", "^", ".", "=", ")", "pi", "e"};
+    for (qsizetype i = 0; i < inserting.size(); ++i) {
+      const QString& key = inserting.at(i);
+      const QString& text = inserted.at(i);
+      QTest::addRow("%s at end", qPrintable(key)) << key << "12" << 2 << 0 << "12" + text << int(2 + text.size());
+      QTest::addRow("%s inside", qPrintable(key)) << key << "12" << 1 << 0 << "1" + text + "2" << int(1 + text.size());
+      QTest::addRow("%s over selection", qPrintable(key)) << key << "123" << 1 << 1 << "1" + text + "3"
+                                                           << int(1 + text.size());
+    }
+    QTest::newRow("sqrt inside") << "KeySqrt" << "12" << 1 << 0 << "1sqrt()2" << 6;
+    QTest::newRow("sqrt over selection") << "KeySqrt" << "12" << 0 << 2 << "sqrt()" << 5;
+    QTest::newRow("parens at end") << "KeyLeftPar" << "2*" << 2 << 0 << "2*()" << 3;
+    QTest::newRow("parens over selection") << "KeyLeftPar" << "a+b" << 0 << 1 << "()+b" << 1;
+    QTest::newRow("backspace inside") << "KeyBackspace" << "123" << 2 << 0 << "13" << 1;
+    QTest::newRow("backspace selection") << "KeyBackspace" << "123" << 0 << 2 << "3" << 0;
+    QTest::newRow("backspace empty") << "KeyBackspace" << "" << 0 << 0 << "" << 0;
+    QTest::newRow("clear") << "KeyClear" << "1+2" << 1 << 1 << "" << 0;
+  }
+
+  void keypadEditsTheInputLine() {
+    QFETCH(QString, key);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(int, selectionLength);
+    QFETCH(QString, after);
+    QFETCH(int, cursorAfter);
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.line->setFocus();
+    w.line->setText(before);
+    if (selectionLength > 0) {
+      w.line->setSelection(cursor, selectionLength);
+    } else {
+      w.line->setCursorPosition(cursor);
+    }
+    auto* button = w.window.findChild<QPushButton*>(key);
+    QVERIFY(button != nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(w.line->text(), after);
+    QCOMPARE(w.line->cursorPosition(), cursorAfter);
+    QVERIFY(!w.line->hasSelectedText());
+    QCOMPARE(QApplication::focusWidget(), w.line);
+    QVERIFY(w.lines().isEmpty());  // keys never evaluate
+  }
+
+  void historyWalksEarlierInputs() {
+    Window w;
+    w.enter(QStringLiteral("1"));
+    w.enter(QStringLiteral("x = \xe9 2"));  // a character that the engine sees as "?"... kept as typed
+    w.enter(QStringLiteral("3"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("3"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("x = \xe9 2"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("1"));
+    QTest::keyClick(w.line, Qt::Key_Down);
+    QCOMPARE(w.line->text(), QStringLiteral("x = \xe9 2"));
+    QTest::keyClick(w.line, Qt::Key_Down);
+    QTest::keyClick(w.line, Qt::Key_Down);
+    QCOMPARE(w.line->text(), QString());
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("3"));
+  }
+
+  void nonLatin1CharactersBecomeQuestionMarks() {
+    Window w;
+    w.enter(QString(QChar(0x03C0)));  // pi, typed as the Greek letter
+    QCOMPARE(w.lines(), QStringList({">> ?", "near line 1: Value Error"}));
+  }
+
+  void exitEndsTheEventLoop() {
+    Window w;
+    QTimer::singleShot(0, [&] { w.enter(QStringLiteral("exit()")); });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(5000);
+    QCOMPARE(QApplication::exec(), 0);
+    QCOMPARE(w.lines(), QStringList({">> exit()", "<UNDEFINED>"}));
+  }
+
+  void aboutOpensAParentlessDialog() {
+    Window w;
+    ModalCloser closer;
+    auto* about = w.window.findChild<QAction*>(QStringLiteral("actionAbout"));
+    QVERIFY(about != nullptr);
+    about->trigger();
+    QVERIFY(closer.seen);
+    QVERIFY(closer.parentless);
+    QCOMPARE(closer.title, QStringLiteral("Dialog"));
+  }
+
+  void orientationIsRecorded() {
+    Window w;
+    w.window.applyOrientation(0);
+    QCOMPARE(w.window.orientation(), MainWindow::Orientation::Portrait);
+    w.window.applyOrientation(1);
+    QCOMPARE(w.window.orientation(), MainWindow::Orientation::Landscape);
+    w.window.applyOrientation(7);
+    QCOMPARE(w.window.orientation(), MainWindow::Orientation::Automatic);
+  }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
