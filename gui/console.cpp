@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "gui/console.h"
 
+#include <QTextCursor>
+#include <QTextEdit>
+
 QString consoleFragment(const QString& source, const script::Outcome& outcome) {
   QString fragment = QStringLiteral("&gt;&gt; ") + source.toHtmlEscaped() + QStringLiteral("<br>");
   const QString text = QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size())).toHtmlEscaped();
@@ -11,6 +14,20 @@ QString consoleFragment(const QString& source, const script::Outcome& outcome) {
   }
   fragment += QStringLiteral("<br>");
   return fragment;
+}
+
+void appendToConsole(QTextEdit* console, const QString& fragment) {
+  static const QString closingBreak = QStringLiteral("<br>");
+  QTextCursor cursor = console->textCursor();
+  cursor.movePosition(QTextCursor::End);
+  if (fragment.endsWith(closingBreak)) {
+    cursor.insertHtml(fragment.left(fragment.size() - closingBreak.size()));
+    cursor.insertBlock();
+  } else {
+    cursor.insertHtml(fragment);
+  }
+  console->setTextCursor(cursor);
+  console->moveCursor(QTextCursor::End);
 }
 
 void InputHistory::add(const QString& input) {

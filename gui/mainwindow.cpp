@@ -95,11 +95,7 @@ void MainWindow::evaluate() {
       script::evaluateLine(*interpreter, std::string(latin1.constData(), std::size_t(latin1.size())));
   const QString source = QString::fromLatin1(latin1) + QLatin1Char('\n');
 
-  QTextCursor cursor = edit->textEdit->textCursor();
-  cursor.movePosition(QTextCursor::End);
-  cursor.insertHtml(consoleFragment(source, outcome));
-  edit->textEdit->setTextCursor(cursor);
-  edit->textEdit->moveCursor(QTextCursor::End);
+  appendToConsole(edit->textEdit, consoleFragment(source, outcome));
 }
 
 void MainWindow::keypadButtonPressed(Keypad::Button button) {

@@ -4,62 +4,88 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 
 namespace script {
 namespace {
 
 constexpr int precision = 15;
 
-// Significant digits of |x| rounded to `digits`, and the decimal exponent of
-// the first one, from std::to_chars in scientific form (correctly rounded,
-// ties to even on the exact binary value).
-struct Decimal {
-  std::string digits;
+// The significant digits of a positive decimal and the decimal exponent of
+// the first one.
+struct Digits {
+  std::array<char, 24> d{};
+  int count = 0;
   int exponent = 0;
 };
 
-Decimal scientific(double x, int digits) {
-  std::array<char, 800> buffer{};
-  const auto result =
-      std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::scientific,
-                    digits - 1);
-  const std::string_view text(buffer.data(), static_cast<std::size_t>(result.ptr - buffer.data()));
-  Decimal decimal;
-  const std::size_t e = text.find('e');
-  for (std::size_t i = 0; i < e; ++i) {
-    if (text[i] != '.') decimal.digits += text[i];
+// std::to_chars in scientific form: the shortest digits that read back as
+// x, or, with a precision, x correctly rounded (ties to even on its exact
+// binary value).
+Digits scientific(double x, int fractionDigits = -1) {
+  std::array<char, 40> buffer{};
+  const auto result = fractionDigits < 0
+                          ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                          std::chars_format::scientific)
+                          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
+                                          std::chars_format::scientific, fractionDigits);
+  Digits digits;
+  const char* p = buffer.data();
+  for (; *p != 'e'; ++p) {
+    if (*p != '.') digits.d[static_cast<std::size_t>(digits.count++)] = *p;
   }
-  std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(),
-                  decimal.exponent);
-  return decimal;
+  ++p;
+  const bool negative = *p == '-';
+  ++p;
+  for (; p < result.ptr; ++p) digits.exponent = digits.exponent * 10 + (*p - '0');
+  if (negative) digits.exponent = -digits.exponent;
+  return digits;
 }
 
-// Rounds |x| to 15 significant digits with ties away from zero, as Qt does;
-// std::to_chars alone would round an exact tie to even.
-Decimal roundToPrecision(double x) {
-  const Decimal sixteen = scientific(x, precision + 1);
-  if (sixteen.digits.back() == '5') {
-    // A possible tie: it is one only if the exact expansion ends there.
-    // 767 significant digits hold every double exactly.
-    const Decimal exact = scientific(x, 767);
-    if (exact.digits.find_first_not_of('0', precision + 1) == std::string::npos) {
-      Decimal up{sixteen.digits.substr(0, precision), sixteen.exponent};
-      int i = precision - 1;
-      while (i >= 0 && up.digits[static_cast<std::size_t>(i)] == '9') {
-        up.digits[static_cast<std::size_t>(i--)] = '0';
-      }
-      if (i < 0) {
-        up.digits.insert(up.digits.begin(), '1');
-        up.digits.pop_back();
-        ++up.exponent;
-      } else {
-        ++up.digits[static_cast<std::size_t>(i)];
-      }
-      return up;
-    }
+// Whether x is exactly the 16-digit decimal `digits` (which must end in 5):
+// an exact tie at the 15th digit. Such a decimal D * 10^k is a double only
+// for k of 0 or 1, or for k < 0 when 5^-k divides D, so plain integer
+// arithmetic decides.
+bool isExactly(const Digits& digits, double x) {
+  std::uint64_t d = 0;
+  for (int i = 0; i < digits.count; ++i) d = d * 10 + static_cast<std::uint64_t>(digits.d[static_cast<std::size_t>(i)] - '0');
+  const int k = digits.exponent - (digits.count - 1);
+  if (k >= 0) {
+    if (k > 1) return false;
+    const std::uint64_t t = k == 0 ? d : d * 10;
+    return std::trunc(x) == x && x < 18446744073709551616.0 && static_cast<std::uint64_t>(x) == t;
   }
-  return scientific(x, precision);
+  const int j = -k;
+  if (j > 22) return false;
+  std::uint64_t five = 1;
+  for (int i = 0; i < j; ++i) five *= 5;
+  if (d % five != 0) return false;
+  return x == std::ldexp(static_cast<double>(d / five), -j);
+}
+
+// |x| rounded to 15 significant digits with exact ties away from zero, as
+// Qt does; std::to_chars alone would round an exact tie to even.
+Digits roundToPrecision(double x) {
+  // Subnormal numbers carry fewer digits than their 15-digit rounding shows.
+  if (x < std::numeric_limits<double>::min()) return scientific(x, precision - 1);
+  Digits shortest = scientific(x);
+  // Up to 15 digits read back as x: they are x rounded to 15 digits.
+  if (shortest.count <= precision) return shortest;
+  if (shortest.count == precision + 1 && shortest.d[precision] == '5' && isExactly(shortest, x)) {
+    shortest.count = precision;
+    int i = precision - 1;
+    while (i >= 0 && shortest.d[static_cast<std::size_t>(i)] == '9') shortest.d[static_cast<std::size_t>(i--)] = '0';
+    if (i < 0) {
+      shortest.d[0] = '1';
+      ++shortest.exponent;
+    } else {
+      ++shortest.d[static_cast<std::size_t>(i)];
+    }
+    return shortest;
+  }
+  return scientific(x, precision - 1);
 }
 
 }  // namespace
@@ -69,36 +95,38 @@ std::string formatNumber(double x) {
   if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
   if (x == 0) return "0";
 
-  std::string out;
-  if (x < 0) out += '-';
-  Decimal d = roundToPrecision(std::fabs(x));
-  const std::size_t last = d.digits.find_last_not_of('0');
-  d.digits.resize(last + 1);
+  Digits r = roundToPrecision(std::fabs(x));
+  while (r.count > 1 && r.d[static_cast<std::size_t>(r.count - 1)] == '0') --r.count;
+  const char* digits = r.d.data();
+  const auto count = static_cast<std::size_t>(r.count);
 
-  if (d.exponent < -4 || d.exponent >= precision) {
-    out += d.digits[0];
-    if (d.digits.size() > 1) {
+  std::string out;
+  out.reserve(24);
+  if (x < 0) out += '-';
+  if (r.exponent < -4 || r.exponent >= precision) {
+    out += digits[0];
+    if (count > 1) {
       out += '.';
-      out.append(d.digits, 1);
+      out.append(digits + 1, count - 1);
     }
     out += 'e';
-    out += d.exponent < 0 ? '-' : '+';
-    const int magnitude = std::abs(d.exponent);
+    out += r.exponent < 0 ? '-' : '+';
+    const int magnitude = std::abs(r.exponent);
     if (magnitude < 10) out += '0';
     out += std::to_string(magnitude);
-  } else if (d.exponent < 0) {
+  } else if (r.exponent < 0) {
     out += "0.";
-    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
-    out += d.digits;
+    out.append(static_cast<std::size_t>(-r.exponent - 1), '0');
+    out.append(digits, count);
   } else {
-    const auto integerDigits = static_cast<std::size_t>(d.exponent) + 1;
-    if (d.digits.size() <= integerDigits) {
-      out += d.digits;
-      out.append(integerDigits - d.digits.size(), '0');
+    const auto integerDigits = static_cast<std::size_t>(r.exponent) + 1;
+    if (count <= integerDigits) {
+      out.append(digits, count);
+      out.append(integerDigits - count, '0');
     } else {
-      out.append(d.digits, 0, integerDigits);
+      out.append(digits, integerDigits);
       out += '.';
-      out.append(d.digits, integerDigits);
+      out.append(digits + integerDigits, count - integerDigits);
     }
   }
   return out;

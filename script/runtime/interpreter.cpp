@@ -34,7 +34,11 @@ Value Interpreter::run(std::string source) {
   } catch (...) {
     // The line loop catches every failure of a line; this only guards
     // against one while it was reporting (memory exhaustion).
-    errorPending_ = true;
+    try {
+      reportError(messages::nearLine + std::to_string(scanner_.line - 1) + messages::unknownError);
+    } catch (...) {
+      errorPending_ = true;
+    }
     return Value();
   }
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "script/runtime/value.h"
 
+#include <new>
 #include <utility>
 
 #include "script/runtime/errors.h"
@@ -8,6 +9,7 @@
 namespace script {
 namespace {
 thread_local std::int64_t valueCount = 0;
+thread_local std::int64_t valueLimit = Value::defaultLimit;
 
 // Copies the scalar part: kind, the number/native slot and the text.
 void copyScalars(Value& to, const Value& from) {
@@ -20,10 +22,14 @@ void copyScalars(Value& to, const Value& from) {
 
 Value::Value() { ++valueCount; }
 
+// The members are copied first: if that fails, this value is not counted.
 Value::Value(const Value& other)
-    : kind(other.kind), number(other.number), native(other.native), text(other.text) {
+    : members(other.members.empty() ? Members() : copyMembers(other.members)),
+      kind(other.kind),
+      number(other.number),
+      native(other.native),
+      text(other.text) {
   ++valueCount;
-  if (!other.members.empty()) members = copyMembers(other.members);
 }
 
 Value::Value(Value&& other) noexcept
@@ -81,6 +87,8 @@ double Value::toNumber() const {
 }
 
 std::int64_t Value::alive() { return valueCount; }
+void Value::setLimit(std::int64_t limit) { valueLimit = limit; }
+std::int64_t Value::limit() { return valueLimit; }
 
 void releaseMembers(Members&& members) noexcept {
   if (members.empty()) return;
@@ -108,6 +116,7 @@ Members copyMembers(const Members& source) {
     const Job job = pending.back();
     pending.pop_back();
     for (const auto& [name, child] : *job.from) {
+      if (valueCount >= valueLimit) throw std::bad_alloc();
       // Nodes arrive in order, so each insertion goes at the end in constant time.
       auto node = job.to->emplace_hint(job.to->end(), std::piecewise_construct,
                                        std::forward_as_tuple(name), std::forward_as_tuple());

@@ -49,6 +49,15 @@ struct Value {
   // Values alive on this thread; tests use it to see that displaced values
   // are reclaimed.
   static std::int64_t alive();
+
+  // How many values may be alive on this thread. Copies are deep, so a few
+  // inputs that store a value in itself twice over double its size each
+  // time; past the limit a deep copy raises std::bad_alloc, which the line
+  // loop reports like any exhausted memory, long before the machine's
+  // memory runs out.
+  static constexpr std::int64_t defaultLimit = 10'000'000;
+  static void setLimit(std::int64_t limit);
+  static std::int64_t limit();
 };
 
 // Releases a member tree without recursion.

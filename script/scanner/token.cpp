@@ -14,47 +14,54 @@ const SharedTokens& sharedTokens() {
 }
 
 TokenHandle TokenHandle::character(std::int32_t tag) {
-  TokenHandle handle(new Token(tag), true);
+  TokenHandle handle;
+  handle.fresh_.tag = tag;
+  handle.owned_ = true;
   ++freshCount;
   return handle;
 }
 
 TokenHandle TokenHandle::number(double value) {
-  TokenHandle handle(new NumberToken(value), true);
+  TokenHandle handle;
+  handle.fresh_.value = value;
+  handle.owned_ = true;
   ++freshCount;
   return handle;
 }
 
-TokenHandle TokenHandle::shared(const WordToken& word) { return TokenHandle(&word, false); }
+TokenHandle TokenHandle::shared(const WordToken& word) {
+  TokenHandle handle;
+  handle.shared_ = &word;
+  return handle;
+}
 
 TokenHandle::TokenHandle(TokenHandle&& other) noexcept
-    : token_(std::exchange(other.token_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
+    : shared_(std::exchange(other.shared_, nullptr)),
+      fresh_(other.fresh_),
+      owned_(std::exchange(other.owned_, false)) {}
 
 TokenHandle& TokenHandle::operator=(TokenHandle&& other) noexcept {
   if (this != &other) {
     reset();
-    token_ = std::exchange(other.token_, nullptr);
+    shared_ = std::exchange(other.shared_, nullptr);
+    fresh_ = other.fresh_;
     owned_ = std::exchange(other.owned_, false);
   }
   return *this;
 }
 
 TokenHandle TokenHandle::copy() const {
-  if (token_ == nullptr) return {};
-  if (token_->tag == TokenTag::Number) return number(numberValue());
-  if (token_->tag < 256) return character(token_->tag);
-  return TokenHandle(token_, false);
+  if (!owned_) {
+    TokenHandle handle;
+    handle.shared_ = shared_;
+    return handle;
+  }
+  return fresh_.tag == TokenTag::Number ? number(fresh_.value) : character(fresh_.tag);
 }
 
 void TokenHandle::reset() noexcept {
-  const Token* token = std::exchange(token_, nullptr);
-  if (!std::exchange(owned_, false)) return;
-  if (token->tag == TokenTag::Number) {
-    delete static_cast<const NumberToken*>(token);
-  } else {
-    delete token;
-  }
-  --freshCount;
+  shared_ = nullptr;
+  if (std::exchange(owned_, false)) --freshCount;
 }
 
 std::int64_t TokenHandle::freshAlive() { return freshCount; }

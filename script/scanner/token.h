@@ -74,9 +74,11 @@ struct SharedTokens {
 };
 const SharedTokens& sharedTokens();
 
-// A reference to a token that owns it exactly when it is fresh. Moving passes
-// the ownership on; destruction releases a fresh token by its tag, so the
-// derived record is deleted as what it is. A shared token is never released.
+// A reference to a token that owns it exactly when it is fresh. A fresh
+// token lives inside the handle itself (a character token in the Token part
+// of the slot, a number token in the whole of it), so making and releasing
+// one costs no allocation; moving the handle passes the token on. A shared
+// token is only referred to, never released.
 class TokenHandle {
  public:
   TokenHandle() = default;
@@ -95,26 +97,24 @@ class TokenHandle {
   TokenHandle copy() const;
   void reset() noexcept;
 
-  explicit operator bool() const { return token_ != nullptr; }
-  const Token* get() const { return token_; }
-  const Token& operator*() const { return *token_; }
-  const Token* operator->() const { return token_; }
+  explicit operator bool() const { return owned_ || shared_ != nullptr; }
+  const Token* get() const { return owned_ ? &fresh_ : shared_; }
+  const Token& operator*() const { return *get(); }
+  const Token* operator->() const { return get(); }
 
   // False when the handle is empty.
-  bool is(std::int32_t tag) const { return token_ != nullptr && token_->tag == tag; }
-  bool isFresh() const { return token_ != nullptr && isFreshTag(token_->tag); }
-  const std::string& lexeme() const { return static_cast<const WordToken*>(token_)->lexeme; }
-  double numberValue() const { return static_cast<const NumberToken*>(token_)->value; }
+  bool is(std::int32_t tag) const { return owned_ ? fresh_.tag == tag : shared_ != nullptr && shared_->tag == tag; }
+  bool isFresh() const { return owned_; }
+  const std::string& lexeme() const { return static_cast<const WordToken*>(shared_)->lexeme; }
+  double numberValue() const { return fresh_.value; }
 
   // Fresh tokens alive on this thread; tests use it to see that every fresh
   // token is released exactly once.
   static std::int64_t freshAlive();
 
  private:
-  TokenHandle(const Token* token, bool owned) : token_(token), owned_(owned) {}
-  const Token* token_ = nullptr;
-  // Kept beside the pointer so that releasing never reads a shared token,
-  // which may already be gone with its scanner.
+  const Token* shared_ = nullptr;
+  NumberToken fresh_{0};
   bool owned_ = false;
 };
 

@@ -120,20 +120,32 @@ TEST(CliArguments, HelpVersionAndUsageErrors) {
   EXPECT_EQ(unknown.status, 2);
 }
 
-// Reads from the terminal's master side until `wanted` appears or time runs out.
-bool readUntil(int master, std::string& seen, const std::string& wanted) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  char buffer[4096];
-  while (seen.find(wanted) == std::string::npos) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    pollfd fd{master, POLLIN, 0};
-    if (poll(&fd, 1, 100) <= 0) continue;
-    const ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<std::size_t>(n));
+// The master side of a pseudo-terminal, read until expected text appears.
+struct Terminal {
+  int master = -1;
+  std::string seen;
+  std::size_t matched = 0;  // where the next search starts
+
+  bool waitFor(const std::string& wanted) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    char buffer[4096];
+    for (;;) {
+      if (const std::size_t at = seen.find(wanted, matched); at != std::string::npos) {
+        matched = at + wanted.size();
+        return true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      pollfd fd{master, POLLIN, 0};
+      if (poll(&fd, 1, 100) <= 0) continue;
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
   }
-  return true;
-}
+  bool type(const std::string& keys) const {
+    return write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+  }
+};
 
 TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
   int master = -1;
@@ -145,17 +157,16 @@ TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  std::string seen;
-  ASSERT_TRUE(readUntil(master, seen, ">> ")) << seen;
+  Terminal terminal{master};
+  ASSERT_TRUE(terminal.waitFor(">> ")) << terminal.seen;
   // Type 1+3, erase the 3 with backspace, finish with 2.
-  const std::string typed = "1+3\x7f" "2\r";
-  ASSERT_EQ(write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
-  ASSERT_TRUE(readUntil(master, seen, "3\r\n")) << seen;
-  const std::string bad = "x\r";
-  ASSERT_EQ(write(master, bad.data(), bad.size()), static_cast<ssize_t>(bad.size()));
-  ASSERT_TRUE(readUntil(master, seen, "Variable \"x\" is undefined")) << seen;
-  ASSERT_TRUE(readUntil(master, seen, ">> ")) << seen;
-  ASSERT_EQ(write(master, "\x04", 1), 1);
+  ASSERT_TRUE(terminal.type("1+3\x7f" "2\r"));
+  ASSERT_TRUE(terminal.waitFor("3\r\n")) << terminal.seen;
+  ASSERT_TRUE(terminal.waitFor(">> ")) << terminal.seen;
+  ASSERT_TRUE(terminal.type("x\r"));
+  ASSERT_TRUE(terminal.waitFor("Variable \"x\" is undefined")) << terminal.seen;
+  ASSERT_TRUE(terminal.waitFor(">> ")) << terminal.seen;
+  ASSERT_TRUE(terminal.type("\x04"));
   int status = 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -166,7 +177,7 @@ TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
     }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
-      FAIL() << "did not end on Control-D: " << seen;
+      FAIL() << "did not end on Control-D: " << terminal.seen;
     }
   }
   close(master);

@@ -119,6 +119,16 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.lines().mid(4), QStringList({">>", "<UNDEFINED>"}));
   }
 
+  void eachEntryIsAParagraphOfItsOwn() {
+    // One growing paragraph is laid out anew on every entry; the console
+    // must stay as quick at the 100,000th entry as at the first.
+    Window w;
+    for (int i = 0; i < 3; ++i) w.enter(QStringLiteral("%1 + 1").arg(i));
+    QCOMPARE(w.console->document()->blockCount(), 4);
+    QCOMPARE(w.console->document()->lastBlock().text(), QString());
+    QCOMPARE(w.lines(), QStringList({">> 0 + 1", "1", ">> 1 + 1", "2", ">> 2 + 1", "3"}));
+  }
+
   void errorsShowInRedAndTheNextInputNormally() {
     Window w;
     w.enter(QStringLiteral("1 2"));

@@ -306,3 +306,30 @@ TEST(Reclaiming, DestroyingTheInterpreterReleasesEveryToken) {
 
 }  // namespace
 }  // namespace script
+
+namespace script {
+namespace {
+
+TEST(Reclaiming, SelfCopiesPastTheValueLimitFailAsExhaustedMemory) {
+  struct LimitGuard {
+    LimitGuard() { Value::setLimit(Value::alive() + 5000); }
+    ~LimitGuard() { Value::setLimit(Value::defaultLimit); }
+  } guard;
+  Session session;
+  session.feed("o = Object()");
+  std::string last;
+  int inputs = 0;
+  // Each pair of inputs doubles the tree; 2^13 nodes pass the limit.
+  while (inputs < 40 && last.find("Unkown Error") == std::string::npos) {
+    last = session.feed("o.a = o");
+    if (last.find("Unkown Error") == std::string::npos) last = session.feed("o.b = o");
+    inputs += 2;
+  }
+  EXPECT_NE(last.find(": Unkown Error\n"), std::string::npos) << last;
+  EXPECT_LT(inputs, 40);
+  EXPECT_EQ(session.feed("o.a = 1"), "1");
+  EXPECT_EQ(session.feed("2 + 2"), "4");
+}
+
+}  // namespace
+}  // namespace script

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// Time of one evaluation in the real window, from evaluate() to the fragment
+// shown, with 0, 1,000, 10,000 and 100,000 entries already in the console.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTextEdit>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "gui/mainwindow.h"
+
+namespace {
+
+void evaluate(MainWindow& window, QLineEdit* line, const QString& input) {
+  line->setText(input);
+  QMetaObject::invokeMethod(&window, "evaluate", Qt::DirectConnection);
+}
+
+// Median time in microseconds of `samples` evaluations, each followed by the
+// repaint that shows it.
+double measure(MainWindow& window, QLineEdit* line, int samples) {
+  std::vector<double> times;
+  for (int i = 0; i < samples; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    evaluate(window, line, QStringLiteral("r = %1 * pi / 7 + sqrt(2)").arg(i));
+    QApplication::processEvents();
+    times.push_back(double(timer.nsecsElapsed()) / 1000.0);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  MainWindow window;
+  window.resize(360, 520);
+  window.show();
+  QApplication::processEvents();
+  auto* line = window.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+  auto* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+
+  const int samples = 101;
+  int entries = 0;
+  double base = 0;
+  double last = 0;
+  std::printf("%-10s %14s %10s\n", "entries", "median (us)", "vs empty");
+  for (const int target : {0, 1000, 10000, 100000}) {
+    QElapsedTimer filling;
+    filling.start();
+    while (entries < target) {
+      evaluate(window, line, QStringLiteral("x = %1 / 3").arg(entries));
+      if (++entries % 1000 == 0) {
+        QApplication::processEvents();
+        std::fprintf(stderr, "\r%d entries, %.0f us each lately", entries, double(filling.nsecsElapsed()) / 1000.0 / 1000);
+        filling.restart();
+      }
+    }
+    std::fprintf(stderr, "\n");
+    QApplication::processEvents();
+    const double median = measure(window, line, samples);
+    entries += samples;
+    if (target == 0) base = median;
+    last = median;
+    std::printf("%-10d %14.1f %9.2fx\n", target, median, median / base);
+    std::fflush(stdout);
+  }
+  std::printf("console blocks: %d\n", console->document()->blockCount());
+  const bool ok = last <= 1.2 * base && last < 16000;
+  std::printf("target (100,000 entries at most 1.2x empty, under 16 ms): %s\n", ok ? "met" : "NOT met");
+  return 0;
+}

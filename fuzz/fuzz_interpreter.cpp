@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: MIT
+// libFuzzer target: arbitrary bytes as a session of one Interpreter. With the
+// first byte even, the rest is split at line feeds and fed one input at a
+// time, as the window and the terminal companion do; with it odd, the rest
+// goes to run() whole, final line feed or not.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/runtime/interpreter.h"
+#include "script/runtime/natives.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // Self-copies may double a value per input; a small limit keeps every
+  // run quick and well inside the fuzzer's memory limit.
+  script::Value::setLimit(script::Value::alive() + 200'000);
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  {
+    script::Interpreter interpreter;
+    int quits = 0;
+    interpreter.setQuitHandler([&quits] { ++quits; });
+    if ((data[0] & 1) == 0) {
+      std::size_t start = 0;
+      while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        script::evaluateLine(interpreter, std::string(text.substr(start, end - start)));
+        start = end + 1;
+      }
+    } else {
+      interpreter.run(std::string(text));
+      (void)script::printText(interpreter.run("x\n"));
+    }
+  }
+  if (script::TokenHandle::freshAlive() != 0) __builtin_trap();
+  return 0;
+}
