@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz clean
 
 all: build
 
@@ -27,5 +27,19 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# Benchmarks build in Release in their own folder and print their figures.
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRANTEL_BENCH=ON -DBRANTEL_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	build-bench/bench/engine_bench
+	bench/vs-bc build-bench
+	build-bench/bench/console_bench
+	bench/startup build-bench
+
+# The engine's fuzzer for FUZZ_SECONDS (clang, ASan, UBSan).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	scripts/fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-bench build-fuzz

@@ -3,6 +3,7 @@
 // arguments, or standard input one line at a time, in one session.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -56,11 +57,16 @@ int runPiped(cli::Session& session) {
     session.flush();
     const auto got = BRANTEL_READ(0, block.data(), static_cast<unsigned>(block.size()));
     if (got <= 0) break;
-    for (long i = 0; i < got; ++i) {
-      if (block[static_cast<std::size_t>(i)] != '\n') {
-        line += block[static_cast<std::size_t>(i)];
-        continue;
+    const char* next = block.data();
+    const char* const end = block.data() + got;
+    while (next < end) {
+      const auto* feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
+      if (feed == nullptr) {
+        line.append(next, end);
+        break;
       }
+      line.append(next, feed);
+      next = feed + 1;
       session.feed(line);
       line.clear();
       if (session.quitRequested()) {

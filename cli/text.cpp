@@ -8,9 +8,17 @@ constexpr char replacement = '?';
 
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+bool isAscii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string utf8ToLatin1(std::string_view utf8) {
+  if (isAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   std::size_t i = 0;
@@ -68,6 +76,7 @@ std::string utf8ToLatin1(std::string_view utf8) {
 }
 
 std::string latin1ToUtf8(std::string_view latin1) {
+  if (isAscii(latin1)) return std::string(latin1);
   std::string out;
   out.reserve(latin1.size());
   for (const char c : latin1) {

@@ -65,6 +65,18 @@ bool isExactly(const Digits& digits, double x) {
   return x == std::ldexp(static_cast<double>(d / five), -j);
 }
 
+// Adds one unit in the last digit, carrying; 9.99 becomes 10.0.
+void roundUp(Digits& digits) {
+  int i = digits.count - 1;
+  while (i >= 0 && digits.d[static_cast<std::size_t>(i)] == '9') digits.d[static_cast<std::size_t>(i--)] = '0';
+  if (i < 0) {
+    digits.d[0] = '1';
+    ++digits.exponent;
+  } else {
+    ++digits.d[static_cast<std::size_t>(i)];
+  }
+}
+
 // |x| rounded to 15 significant digits with exact ties away from zero, as
 // Qt does; std::to_chars alone would round an exact tie to even.
 Digits roundToPrecision(double x) {
@@ -75,14 +87,17 @@ Digits roundToPrecision(double x) {
   if (shortest.count <= precision) return shortest;
   if (shortest.count == precision + 1 && shortest.d[precision] == '5' && isExactly(shortest, x)) {
     shortest.count = precision;
-    int i = precision - 1;
-    while (i >= 0 && shortest.d[static_cast<std::size_t>(i)] == '9') shortest.d[static_cast<std::size_t>(i--)] = '0';
-    if (i < 0) {
-      shortest.d[0] = '1';
-      ++shortest.exponent;
-    } else {
-      ++shortest.d[static_cast<std::size_t>(i)];
-    }
+    roundUp(shortest);
+    return shortest;
+  }
+  // The shortest digits lie within half a unit in the last place of x,
+  // which is less than 11.1 units of a 17th digit. Unless the digits past
+  // the 15th are that close to a half, they round as x itself does.
+  const int tail = (shortest.d[precision] - '0') * 10 +
+                   (shortest.count > precision + 1 ? shortest.d[precision + 1] - '0' : 0);
+  if (tail < 38 || tail > 62) {
+    shortest.count = precision;
+    if (tail > 62) roundUp(shortest);
     return shortest;
   }
   return scientific(x, precision - 1);
