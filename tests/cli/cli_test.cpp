@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include <pty.h>
+#include <termios.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,7 +143,17 @@ struct Terminal {
       seen.append(buffer, static_cast<std::size_t>(n));
     }
   }
+  // Types once the line editor has the terminal in raw mode: it prints its
+  // prompt a moment before, and keys typed in between would reach the
+  // terminal's own line discipline. (On Linux the master side reports the
+  // terminal's modes.)
   bool type(const std::string& keys) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    termios modes{};
+    while (tcgetattr(master, &modes) == 0 && (modes.c_lflag & ICANON) != 0) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      usleep(1000);
+    }
     return write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
   }
 };
@@ -157,7 +168,8 @@ TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
-  Terminal terminal{master};
+  Terminal terminal;
+  terminal.master = master;
   ASSERT_TRUE(terminal.waitFor(">> ")) << terminal.seen;
   // Type 1+3, erase the 3 with backspace, finish with 2.
   ASSERT_TRUE(terminal.type("1+3\x7f" "2\r"));
