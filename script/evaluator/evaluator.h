@@ -67,6 +67,7 @@ class Evaluator {
   void reportFailure(std::int32_t lineNumber, const char* suffix);
   void reportScriptError(const ScriptError& error);
   bool skipRestOfLine();
+  void abandonLine();
 
   int depth_ = 0;
 };

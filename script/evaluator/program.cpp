@@ -42,6 +42,13 @@ bool Evaluator::skipRestOfLine() {
   return true;
 }
 
+// Drops what a failed line left recorded and the values it displaced.
+void Evaluator::abandonLine() {
+  discardRecorded();
+  replaying = false;
+  scope.reclaimDisplaced();
+}
+
 // program -> { line }; line -> "\n" | expression "\n"
 // The design runs the lines after a failure in a nested line loop whose
 // result is dropped; the same happens here in one loop, so that a text of
@@ -65,22 +72,16 @@ Value Evaluator::runProgram() {
       if (!current.is('\n') && !scanner.sourceEmpty()) {
         goOn = skipRestOfLine();
       }
-      discardRecorded();
-      replaying = false;
-      scope.reclaimDisplaced();
+      abandonLine();
       if (!goOn) return result;
       continue;
     } catch (const EndOfInput&) {
       reportFailure(scanner.line - 1, messages::unexpectedEnd);
-      discardRecorded();
-      replaying = false;
-      scope.reclaimDisplaced();
+      abandonLine();
       return result;
     } catch (...) {
       reportFailure(scanner.line - 1, messages::unknownError);
-      discardRecorded();
-      replaying = false;
-      scope.reclaimDisplaced();
+      abandonLine();
       return result;
     }
     scope.reclaimDisplaced();
