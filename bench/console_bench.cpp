@@ -33,6 +33,18 @@ double measure(MainWindow& window, QLineEdit* line, int samples) {
   return times[times.size() / 2];
 }
 
+double residentMiB() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return 0;
+  char line[256];
+  double kib = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %lf", &kib) == 1) break;
+  }
+  std::fclose(status);
+  return kib / 1024;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -70,7 +82,8 @@ int main(int argc, char* argv[]) {
     std::printf("%-10d %14.1f %9.2fx\n", target, median, median / base);
     std::fflush(stdout);
   }
-  std::printf("console blocks: %d\n", console->document()->blockCount());
+  std::printf("console blocks: %d, resident memory %.0f MiB\n", console->document()->blockCount(),
+              residentMiB());
   const bool ok = last <= 1.2 * base && last < 16000;
   std::printf("target (100,000 entries at most 1.2x empty, under 16 ms): %s\n", ok ? "met" : "NOT met");
   return 0;

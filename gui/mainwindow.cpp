@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <array>
@@ -53,6 +54,9 @@ MainWindow::MainWindow(QWidget* parent)
   connect(edit->pushButton, &QPushButton::clicked, this, &MainWindow::evaluate);
   connect(edit->lineEdit, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
   edit->lineEdit->installEventFilter(this);
+  // The console is read-only and only grows: an undo history of every
+  // insertion would cost memory for nothing.
+  edit->textEdit->document()->setUndoRedoEnabled(false);
 
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
   ui->setupUi(this);
