@@ -88,7 +88,6 @@ double Value::toNumber() const {
 
 std::int64_t Value::alive() { return valueCount; }
 void Value::setLimit(std::int64_t limit) { valueLimit = limit; }
-std::int64_t Value::limit() { return valueLimit; }
 
 void releaseMembers(Members&& members) noexcept {
   if (members.empty()) return;

@@ -57,7 +57,6 @@ struct Value {
   // memory runs out.
   static constexpr std::int64_t defaultLimit = 10'000'000;
   static void setLimit(std::int64_t limit);
-  static std::int64_t limit();
 };
 
 // Releases a member tree without recursion.

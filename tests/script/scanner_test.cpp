@@ -163,6 +163,9 @@ TEST(ScannerState, NumbersAreFreshAndReleasedOnce) {
     TokenHandle other = scanner.scan();
     TokenHandle paren = scanner.scan();
     EXPECT_NE(one.get(), other.get());
+    EXPECT_TRUE(isFresh(*one));
+    EXPECT_TRUE(isFresh(*paren));
+    EXPECT_FALSE(isFresh(sharedTokens().andAnd));
     EXPECT_EQ(TokenHandle::freshAlive(), 3);
     TokenHandle copy = paren.copy();
     EXPECT_NE(copy.get(), paren.get());
