@@ -22,7 +22,6 @@ class Session {
   // Writes what is buffered on the output stream.
   void flush() { out_.flush(); }
 
-  bool anyFailed() const { return failed_; }
   // Set once exit or quit has run; the caller reads no further input.
   bool quitRequested() const { return quit_; }
   int exitStatus() const { return failed_ ? 1 : 0; }

@@ -46,10 +46,11 @@ MainWindow::MainWindow(QWidget* parent)
   // exit and quit end the event loop once the current evaluation is shown.
   interpreter->setQuitHandler([] { QCoreApplication::quit(); });
 
-  keypad = new Keypad(this);
+  // The widgets and layouts made here belong to their Qt parents.
+  auto* keypad = new Keypad(this);
   connect(keypad, &Keypad::buttonPressed, this, &MainWindow::keypadButtonPressed);
 
-  editWidget = new QWidget;
+  auto* editWidget = new QWidget;
   edit->setupUi(editWidget);
   connect(edit->pushButton, &QPushButton::clicked, this, &MainWindow::evaluate);
   connect(edit->lineEdit, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
@@ -61,8 +62,8 @@ MainWindow::MainWindow(QWidget* parent)
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
   ui->setupUi(this);
 
-  central = new QWidget;
-  centralLayout = new QVBoxLayout;
+  auto* central = new QWidget;
+  auto* centralLayout = new QVBoxLayout;
   centralLayout->addWidget(editWidget);
   centralLayout->addWidget(keypad);
   central->setLayout(centralLayout);

@@ -9,7 +9,6 @@
 #include "gui/console.h"
 #include "gui/keypad.h"
 
-class QVBoxLayout;
 namespace Ui {
 class MainWindow;
 class Edit;
@@ -46,11 +45,6 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<script::Interpreter> interpreter;
   std::unique_ptr<Ui::MainWindow> ui;
   std::unique_ptr<Ui::Edit> edit;
-  // Widgets and layouts belong to their Qt parents; these only point.
-  Keypad* keypad = nullptr;
-  QWidget* editWidget = nullptr;
-  QVBoxLayout* centralLayout = nullptr;
-  QWidget* central = nullptr;
 
   InputHistory history_;
   Orientation orientation_ = Orientation::Automatic;
