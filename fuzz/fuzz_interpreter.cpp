@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   // Self-copies may double a value per input; a small limit keeps every
   // run quick and well inside the fuzzer's memory limit.
-  script::Value::setLimit(script::Value::alive() + 20'000);
+  script::MemoryBudget::setLimit(script::MemoryBudget::used() + (4 << 20));
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   {
     script::Interpreter interpreter;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
 
 #include "script/runtime/errors.h"
 #include "script/runtime/scope.h"
@@ -64,9 +65,10 @@ class Evaluator {
  private:
   class DepthGuard;
   void store(Value& target, Value value);
-  void reportFailure(std::int32_t lineNumber, const char* suffix);
-  void reportScriptError(const ScriptError& error);
+  void reportFailure(std::int64_t lineNumber, const char* suffix);
+  void reportLineFailure(std::string_view message);
   bool skipRestOfLine();
+  bool recoverFromFailedLine(std::string_view message);
   void abandonLine();
 
   int depth_ = 0;

@@ -206,7 +206,7 @@ Value& Evaluator::resolve() {
     advance();
     // Any word token names a member here, reserved words included.
     if (current.isFresh()) errorAfterDot();
-    value = &value->members[current.lexeme()];
+    value = &memberOf(*value, current.lexeme());
     advance();
   }
   return *value;

@@ -2,6 +2,7 @@
 // The line loop: runs a text line by line, reports every failure with its
 // line number, and after a script error goes on with the following lines.
 #include <string>
+#include <string_view>
 
 #include "script/evaluator/evaluator.h"
 #include "script/runtime/errors.h"
@@ -9,37 +10,52 @@
 
 namespace script {
 
-void Evaluator::reportFailure(std::int32_t lineNumber, const char* suffix) {
+void Evaluator::reportFailure(std::int64_t lineNumber, const char* suffix) {
   interpreter.reportError(messages::nearLine + std::to_string(lineNumber) + suffix);
 }
 
-// A script error is counted on the line still being read (L) unless the
-// failed line's newline has already been scanned, either as the current
-// token or as the last recorded one (L - 1).
-void Evaluator::reportScriptError(const ScriptError& error) {
-  const std::int32_t l = scanner.line;
-  std::int32_t n = l;
+// A failed line is counted on the line still being read (L) unless its
+// newline has already been scanned, either as the current token or as the
+// last recorded one (L - 1). `message` is what follows the line number.
+void Evaluator::reportLineFailure(std::string_view message) {
+  const std::int64_t l = scanner.line;
+  std::int64_t n = l;
   if (current.is('\n') || (hasRecorded() && lastRecorded().tag == '\n')) n = l - 1;
-  interpreter.reportError(messages::nearLine + std::to_string(n) + ": " + error.what());
+  interpreter.reportError(messages::nearLine + std::to_string(n) + std::string(message));
 }
 
 // Skips the rest of a failed line, recorded tokens first, up to and including
 // its newline. A script error met on the way (a malformed number further on)
 // is reported like any other of the line and skipping goes on. Returns false
-// when the text ran out first, after reporting it.
+// when the text ran out first, or when skipping itself failed otherwise,
+// after reporting it.
 bool Evaluator::skipRestOfLine() {
   startReplay();
   do {
     try {
       advance();
     } catch (const ScriptError& error) {
-      reportScriptError(error);
+      reportLineFailure(std::string(": ") + error.what());
     } catch (const EndOfInput&) {
       reportFailure(scanner.line - 1, messages::unexpectedEnd);
+      return false;
+    } catch (...) {
+      reportFailure(scanner.line - 1, messages::unknownError);
       return false;
     }
   } while (!current.is('\n'));
   return true;
+}
+
+// After a failed line: reports it, skips what is left of it unless its
+// newline was already read, and drops what it recorded and displaced.
+// Returns false when the run cannot go on.
+bool Evaluator::recoverFromFailedLine(std::string_view message) {
+  reportLineFailure(message);
+  bool goOn = true;
+  if (!current.is('\n') && !scanner.sourceEmpty()) goOn = skipRestOfLine();
+  abandonLine();
+  return goOn;
 }
 
 // Drops what a failed line left recorded and the values it displaced.
@@ -66,23 +82,22 @@ Value Evaluator::runProgram() {
       }
       if (!failed) result = std::move(lineValue);
     } catch (const ScriptError& error) {
-      reportScriptError(error);
       failed = true;
-      bool goOn = true;
-      if (!current.is('\n') && !scanner.sourceEmpty()) {
-        goOn = skipRestOfLine();
-      }
-      abandonLine();
-      if (!goOn) return result;
+      if (!recoverFromFailedLine(std::string(": ") + error.what())) return result;
       continue;
     } catch (const EndOfInput&) {
       reportFailure(scanner.line - 1, messages::unexpectedEnd);
       abandonLine();
       return result;
     } catch (...) {
-      reportFailure(scanner.line - 1, messages::unknownError);
-      abandonLine();
-      return result;
+      // Any other failure (a native's range failure, exhausted memory) is
+      // reported as "Unkown Error" and recovered from exactly like a script
+      // error: returning mid-line would leave the rest of the line, or the
+      // character waiting in the scanner, to be read as part of the next
+      // input.
+      failed = true;
+      if (!recoverFromFailedLine(messages::unknownError)) return result;
+      continue;
     }
     scope.reclaimDisplaced();
   }

@@ -21,7 +21,7 @@ Value* Scope::lookup(std::string_view name) {
 }
 
 void Scope::bind(const std::string& name, std::unique_ptr<Value> value) {
-  auto [slot, inserted] = bindings_.try_emplace(name);
+  auto [slot, inserted] = bindings_.try_emplace(Name(name));
   if (!inserted) displaced_.push_back(std::move(slot->second));
   slot->second = std::move(value);
 }

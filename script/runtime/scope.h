@@ -40,7 +40,9 @@ class Scope {
 
  private:
   std::unique_ptr<Scope> parent_;
-  std::map<std::string, std::unique_ptr<Value>, std::less<>> bindings_;
+  // Names count against the memory budget, like member names.
+  using Binding = std::pair<const Name, std::unique_ptr<Value>>;
+  std::map<Name, std::unique_ptr<Value>, std::less<>, BudgetAllocator<Binding>> bindings_;
   std::vector<std::unique_ptr<Value>> displaced_;
 };
 

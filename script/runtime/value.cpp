@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "script/runtime/value.h"
 
-#include <new>
+#include <tuple>
 #include <utility>
 
 #include "script/runtime/errors.h"
@@ -9,7 +9,6 @@
 namespace script {
 namespace {
 thread_local std::int64_t valueCount = 0;
-thread_local std::int64_t valueLimit = Value::defaultLimit;
 
 // Copies the scalar part: kind, the number/native slot and the text.
 void copyScalars(Value& to, const Value& from) {
@@ -19,6 +18,9 @@ void copyScalars(Value& to, const Value& from) {
   to.text = from.text;
 }
 }  // namespace
+
+thread_local std::int64_t MemoryBudget::used_ = 0;
+thread_local std::int64_t MemoryBudget::limit_ = MemoryBudget::defaultLimit;
 
 Value::Value() { ++valueCount; }
 
@@ -87,7 +89,15 @@ double Value::toNumber() const {
 }
 
 std::int64_t Value::alive() { return valueCount; }
-void Value::setLimit(std::int64_t limit) { valueLimit = limit; }
+
+Value& memberOf(Value& value, std::string_view name) {
+  auto found = value.members.lower_bound(name);
+  if (found == value.members.end() || found->first != name) {
+    found = value.members.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(name),
+                                       std::forward_as_tuple());
+  }
+  return found->second;
+}
 
 void releaseMembers(Members&& members) noexcept {
   if (members.empty()) return;
@@ -115,7 +125,6 @@ Members copyMembers(const Members& source) {
     const Job job = pending.back();
     pending.pop_back();
     for (const auto& [name, child] : *job.from) {
-      if (valueCount >= valueLimit) throw std::bad_alloc();
       // Nodes arrive in order, so each insertion goes at the end in constant time.
       auto node = job.to->emplace_hint(job.to->end(), std::piecewise_construct,
                                        std::forward_as_tuple(name), std::forward_as_tuple());

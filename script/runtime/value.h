@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "script/runtime/budget.h"
 
 namespace script {
 
@@ -20,8 +23,9 @@ struct Value;
 using NativeFunction = Value (*)(std::vector<Value> arguments);
 
 // Members live in the map's own nodes, so a reference to one stays valid
-// while others are added beside it.
-using Members = std::map<std::string, Value>;
+// while others are added beside it. Nodes and names count against the
+// memory budget.
+using Members = std::map<Name, Value, std::less<>, BudgetAllocator<std::pair<const Name, Value>>>;
 
 struct Value {
   Members members;
@@ -49,15 +53,11 @@ struct Value {
   // Values alive on this thread; tests use it to see that displaced values
   // are reclaimed.
   static std::int64_t alive();
-
-  // How many values may be alive on this thread. Copies are deep, so a few
-  // inputs that store a value in itself twice over double its size each
-  // time; past the limit a deep copy raises std::bad_alloc, which the line
-  // loop reports like any exhausted memory, long before the machine's
-  // memory runs out.
-  static constexpr std::int64_t defaultLimit = 10'000'000;
-  static void setLimit(std::int64_t limit);
 };
+
+// The member of `value` with this name, inserted as an Undefined Value first
+// when it does not exist yet.
+Value& memberOf(Value& value, std::string_view name);
 
 // Releases a member tree without recursion.
 void releaseMembers(Members&& members) noexcept;

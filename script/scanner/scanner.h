@@ -38,7 +38,7 @@ class Scanner {
     position_ = 0;
   }
 
-  std::int32_t line = 1;
+  std::int64_t line = 1;
   char peek = ' ';
   std::map<std::string, const WordToken*, std::less<>> words;
 

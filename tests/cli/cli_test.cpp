@@ -2,12 +2,14 @@
 #include <pty.h>
 #include <termios.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "cli/text.h"
@@ -59,7 +61,98 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot show the result: \"print\" is not a function\n",
                     1},
         SessionCase{"NUL byte", std::string("1\0 2\n3\n", 7), "3\n", "near line 1: Error before the newline\n", 1},
-        SessionCase{"non-Latin-1 becomes ?", "\xcf\x80\n", "", "near line 1: Value Error\n", 1}));
+        SessionCase{"non-Latin-1 becomes ?", "\xcf\x80\n", "", "near line 1: Value Error\n", 1},
+        SessionCase{"a range failure leaks nothing into the next line",
+                    "sqrt 9-1\n2+2\nsqrt()=5\n0\nsqrt()1x\ny = 5\ny\nsqrt() + 1\n7\n", "4\n0\n5\n5\n7\n",
+                    "near line 1: Unkown Error\nnear line 3: Unkown Error\nnear line 5: Unkown Error\n"
+                    "near line 8: Unkown Error\n",
+                    1}));
+
+// What the program does when its own streams fail: the setup runs in the
+// child before the program starts.
+struct StreamCase {
+  std::string name;
+  std::function<void()> setup;
+  std::string input;
+  std::string err;
+  int status;
+};
+void PrintTo(const StreamCase& row, std::ostream* out) { *out << row.name; }
+
+class BrokenStreams : public ::testing::TestWithParam<StreamCase> {};
+
+TEST_P(BrokenStreams, AreReportedWithStatusTwo) {
+  const StreamCase& row = GetParam();
+  const Result result = runProgram(program, {}, row.input, false, row.setup);
+  EXPECT_EQ(result.err, row.err);
+  EXPECT_EQ(result.status, row.status);
+}
+
+void replaceStream(int fd, const char* path, int flags) {
+  const int opened = open(path, flags);
+  dup2(opened, fd);
+  close(opened);
+}
+
+std::string repeatLine(const std::string& line, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i) text += line;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BrokenStreams,
+    ::testing::Values(
+        StreamCase{"input is a directory", [] { replaceStream(0, "/", O_RDONLY); }, "",
+                   "brantel-calc-cli: read error: Is a directory\n", 2},
+        StreamCase{"input is closed", [] { close(0); }, "", "brantel-calc-cli: read error: Bad file descriptor\n", 2},
+        StreamCase{"output device is full", [] { replaceStream(1, "/dev/full", O_WRONLY); }, "1\n2\n",
+                   "brantel-calc-cli: write error: No space left on device\n", 2},
+        // The reader went away and SIGPIPE is ignored: the program must stop
+        // at once and quietly instead of evaluating on into the void.
+        StreamCase{"reader gone, SIGPIPE ignored",
+                   [] {
+                     int ends[2];
+                     if (pipe(ends) != 0) _exit(126);
+                     close(ends[0]);
+                     dup2(ends[1], 1);
+                     close(ends[1]);
+                   },
+                   repeatLine("1+1\n", 200'000), "", 2}));
+
+TEST(CliInput, ALineWithoutEndPastTheLimitIsRefused) {
+  const std::string line((std::size_t{256} << 20) + 1, '1');
+  const Result result = runProgram(program, {}, "2\n" + line);
+  EXPECT_EQ(result.out, "2\n");
+  EXPECT_EQ(result.err, "brantel-calc-cli: input line longer than 256 MiB\n");
+  EXPECT_EQ(result.status, 2);
+}
+
+// The address-space limit does not mix with AddressSanitizer, which
+// reserves terabytes of it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+// One member with a megabyte name, then its object doubled over and over:
+// the memory budget stops it long before 1 GiB of address space is used,
+// and the session goes on.
+TEST(CliInput, DoublingAHugeNameStaysInsideOneGiB) {
+  if (addressSanitizer) GTEST_SKIP() << "address-space limits do not work under AddressSanitizer";
+  std::string input = "o = Object()\no." + std::string(1 << 20, 'n') + " = 1\n";
+  for (int i = 0; i < 12; ++i) input += "o.a = o\no.b = o\n";
+  input += "7\n";
+  const Result result = runProgram(program, {}, input, false, [] {
+    const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+    setrlimit(RLIMIT_AS, &limit);
+  });
+  EXPECT_NE(result.err.find(": Unkown Error\n"), std::string::npos) << result.err.substr(0, 200);
+  ASSERT_GE(result.out.size(), 2u);
+  EXPECT_EQ(result.out.substr(result.out.size() - 2), "7\n");
+  EXPECT_EQ(result.status, 1);
+}
 
 TEST(CliText, Utf8ToLatin1) {
   EXPECT_EQ(utf8ToLatin1("abc"), "abc");

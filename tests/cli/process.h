@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,9 +21,13 @@ struct Result {
 };
 
 // Standard output and error go to separate pipes, or to one pipe when
-// `merged` is set (the result is then all in `out`).
+// `merged` is set (the result is then all in `out`). `inChild` runs in the
+// child just before the program starts, to change its streams or limits.
 inline Result runProgram(const std::string& path, const std::vector<std::string>& arguments,
-                         const std::string& input, bool merged = false) {
+                         const std::string& input, bool merged = false,
+                         const std::function<void()>& inChild = {}) {
+  // A program that stops reading early must not end the test with SIGPIPE.
+  signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return {};
   const pid_t pid = fork();
@@ -30,6 +36,7 @@ inline Result runProgram(const std::string& path, const std::vector<std::string>
     dup2(out[1], 1);
     dup2(merged ? out[1] : err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
+    if (inChild) inChild();
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));

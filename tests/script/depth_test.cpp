@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "script/runtime/budget.h"
 #include "tests/script/session.h"
 
 namespace script {
@@ -75,6 +76,9 @@ TEST(NestingLimit, HugeNestingFailsWithoutOverflowingTheStack) {
 TEST(DeepMembers, AMillionLevelChainIsBuiltCopiedShownAndReleased) {
   const auto before = Value::alive();
   runOnStack(oneMiB, [] {
+    // Three copies of a million members at once pass the default budget
+    // (which is per thread); this test is about the stack, so it gets more.
+    MemoryBudget::setLimit(std::int64_t{2} << 30);
     Session session;
     session.feed("o = Object()");
     EXPECT_EQ(session.feed("o" + repeat(".a", 1'000'000) + " = 7"), "7");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "script/runtime/budget.h"
 #include "script/runtime/natives.h"
 #include "tests/script/session.h"
 
@@ -310,16 +311,21 @@ TEST(Reclaiming, DestroyingTheInterpreterReleasesEveryToken) {
 namespace script {
 namespace {
 
-TEST(Reclaiming, SelfCopiesPastTheValueLimitFailAsExhaustedMemory) {
-  struct LimitGuard {
-    LimitGuard() { Value::setLimit(Value::alive() + 5000); }
-    ~LimitGuard() { Value::setLimit(Value::defaultLimit); }
-  } guard;
+// Sets the memory budget for one test and restores the default after it.
+struct BudgetGuard {
+  explicit BudgetGuard(std::int64_t bytes) { MemoryBudget::setLimit(MemoryBudget::used() + bytes); }
+  ~BudgetGuard() { MemoryBudget::setLimit(MemoryBudget::defaultLimit); }
+  BudgetGuard(const BudgetGuard&) = delete;
+  BudgetGuard& operator=(const BudgetGuard&) = delete;
+};
+
+TEST(MemoryBudget, SelfCopiesPastTheBudgetFailAsExhaustedMemory) {
+  const BudgetGuard guard(1 << 20);
   Session session;
   session.feed("o = Object()");
   std::string last;
   int inputs = 0;
-  // Each pair of inputs doubles the tree; 2^13 nodes pass the limit.
+  // Each pair of inputs doubles the tree; a few thousand nodes pass 1 MiB.
   while (inputs < 40 && last.find("Unkown Error") == std::string::npos) {
     last = session.feed("o.a = o");
     if (last.find("Unkown Error") == std::string::npos) last = session.feed("o.b = o");
@@ -329,6 +335,91 @@ TEST(Reclaiming, SelfCopiesPastTheValueLimitFailAsExhaustedMemory) {
   EXPECT_LT(inputs, 40);
   EXPECT_EQ(session.feed("o.a = 1"), "1");
   EXPECT_EQ(session.feed("2 + 2"), "4");
+}
+
+// A long member name is copied with every copy of its object: the budget
+// counts its bytes, so doubling such an object fails after a few inputs
+// instead of after the value count grows large.
+TEST(MemoryBudget, LongMemberNamesCountByTheirBytes) {
+  const BudgetGuard guard(std::int64_t{64} << 20);
+  Session session;
+  const std::string name(1 << 20, 'n');
+  session.feed("o = Object()");
+  EXPECT_EQ(session.feed("o." + name + " = 1"), "1");
+  std::string last;
+  int inputs = 0;
+  while (inputs < 24 && last.find("Unkown Error") == std::string::npos) {
+    last = session.feed(inputs % 2 == 0 ? "o.a = o" : "o.b = o");
+    ++inputs;
+  }
+  EXPECT_NE(last.find(": Unkown Error\n"), std::string::npos) << last;
+  EXPECT_LE(inputs, 8) << "64 copies of a 1 MiB name pass 64 MiB";
+  EXPECT_EQ(session.feed("o = 0"), "0");
+  EXPECT_EQ(session.feed("7"), "7");
+  EXPECT_LT(MemoryBudget::used(), std::int64_t{4} << 20) << "released with the object";
+}
+
+// Rows for failures that are not script errors: the failing input, then
+// probe inputs and what each must show. Nothing of the failed line may leak
+// into the next input.
+struct LeftoverRow {
+  std::string failing;
+  std::string shown;
+  std::vector<Exchange> probes;
+};
+void PrintTo(const LeftoverRow& row, std::ostream* out) { *out << ::testing::PrintToString(row.failing); }
+
+class FailedLineLeaksNothing : public ::testing::TestWithParam<LeftoverRow> {};
+
+TEST_P(FailedLineLeaksNothing, ProbesShowTheirOwnResult) {
+  Session session;
+  EXPECT_EQ(session.feed(GetParam().failing), GetParam().shown);
+  for (const Exchange& probe : GetParam().probes) {
+    SCOPED_TRACE(probe.input);
+    EXPECT_EQ(session.feed(probe.input), probe.shown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RangeFailures, FailedLineLeaksNothing,
+    ::testing::Values(
+        LeftoverRow{"sqrt 9-1", "near line 1: Unkown Error\n", {{"2+2", "4"}}},
+        LeftoverRow{"sqrt()=5", "near line 1: Unkown Error\n", {{"0", "0"}}},
+        LeftoverRow{"sqrt()1x", "near line 1: Unkown Error\n", {{"y = 5", "5"}, {"y", "5"}}},
+        LeftoverRow{"sqrt() + 1", "near line 1: Unkown Error\n", {{"7", "7"}}},
+        LeftoverRow{"sqrt()", "near line 1: Unkown Error\n", {{"7", "7"}, {"1 2", "near line 3: Error before the newline"}}},
+        LeftoverRow{"exp 1 + 1.2.3", "near line 1: Bad number", {{"7", "7"}}},
+        LeftoverRow{"ln 2 3", "near line 1: Unkown Error\n", {{"1 2", "near line 2: Error before the newline"}}},
+        LeftoverRow{"x = lg", "near line 1: Unkown Error\n", {{"x", "near line 2: Variable \"x\" is undefined"}}}));
+
+TEST(FailedLine, LinesAfterARangeFailureStillRun) {
+  Interpreter interpreter;
+  const Value result = interpreter.run("x = 1\nsqrt 4\ny = 2\n");
+  EXPECT_EQ(interpreter.errorText(), "near line 2: Unkown Error\n");
+  EXPECT_EQ(result.number, 1);
+  ASSERT_NE(interpreter.globalScope().lookup("y"), nullptr);
+  EXPECT_EQ(interpreter.globalScope().lookup("y")->number, 2);
+}
+
+TEST(FailedLine, ExhaustedMemoryMidLineLeaksNothing) {
+  const BudgetGuard guard(1 << 20);
+  Session session;
+  session.feed("o = Object()");
+  std::string last;
+  for (int i = 0; i < 40 && last.find("Unkown Error") == std::string::npos; ++i) {
+    last = session.feed("p = o 1");
+    if (last.find("Unkown Error") == std::string::npos) session.feed(i % 2 == 0 ? "o.a = o" : "o.b = o");
+  }
+  EXPECT_NE(last.find(": Unkown Error\n"), std::string::npos) << last;
+  EXPECT_EQ(session.feed("7"), "7");
+}
+
+// The line counter never wraps: it counts far past what 32 bits hold.
+TEST(LineNumbers, CountPastThirtyTwoBits) {
+  Session session;
+  session.interpreter.scanner().line = 2'147'483'647;
+  EXPECT_EQ(session.feed("1 2"), "near line 2147483647: Error before the newline");
+  EXPECT_EQ(session.feed("1 2"), "near line 2147483648: Error before the newline");
 }
 
 }  // namespace

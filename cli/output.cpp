@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+#include "cli/output.h"
+
+#include <cerrno>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace cli {
+namespace {
+
+long writeSome(int fd, const char* data, std::size_t size) {
+#ifdef _WIN32
+  return _write(fd, data, static_cast<unsigned>(size));
+#else
+  return static_cast<long>(::write(fd, data, size));
+#endif
+}
+
+}  // namespace
+
+DescriptorBuffer::DescriptorBuffer(int fd, std::size_t size) : fd_(fd), buffer_(size) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+DescriptorBuffer::~DescriptorBuffer() { drain(); }
+
+bool DescriptorBuffer::drain() {
+  const char* next = pbase();
+  const char* const end = pptr();
+  while (error_ == 0 && next < end) {
+    const long written = writeSome(fd_, next, static_cast<std::size_t>(end - next));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+    } else {
+      next += written;
+    }
+  }
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return error_ == 0;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type ch) {
+  if (!drain()) return traits_type::eof();
+  if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+  }
+  return traits_type::not_eof(ch);
+}
+
+int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
+
+}  // namespace cli

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The memory budget of a session: every byte that member trees and binding
+// names allocate is counted, and an allocation past the limit fails as
+// exhausted memory would, long before the machine's memory runs out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace script {
+
+class MemoryBudget {
+ public:
+  // Copies are deep, so a few inputs that store a value in itself twice over
+  // double its size each time, and one long member name is copied with every
+  // copy. 256 MiB holds over a million members, far more than any
+  // calculation needs, and keeps the process far from the machine's memory.
+  static constexpr std::int64_t defaultLimit = std::int64_t{256} << 20;
+
+  // Bytes counted on this thread now.
+  static std::int64_t used() { return used_; }
+  static std::int64_t limit() { return limit_; }
+  static void setLimit(std::int64_t limit) { limit_ = limit; }
+
+  // Counts an allocation, or raises std::bad_alloc when it would pass the
+  // limit; the line loop reports that like any exhausted memory.
+  static void charge(std::size_t bytes) {
+    const auto amount = static_cast<std::int64_t>(bytes);
+    if (amount > limit_ - used_) throw std::bad_alloc();
+    used_ += amount;
+  }
+  static void refund(std::size_t bytes) noexcept { used_ -= static_cast<std::int64_t>(bytes); }
+
+ private:
+  static thread_local std::int64_t used_;
+  static thread_local std::int64_t limit_;
+};
+
+// A standard allocator that counts what it hands out against the budget.
+// Stateless: every instance shares the thread's budget.
+template <class T>
+struct BudgetAllocator {
+  using value_type = T;
+
+  BudgetAllocator() noexcept = default;
+  template <class U>
+  BudgetAllocator(const BudgetAllocator<U>&) noexcept {}  // NOLINT: rebinding is implicit by design
+
+  T* allocate(std::size_t count) {
+    const std::size_t bytes = count * sizeof(T);
+    MemoryBudget::charge(bytes);
+    try {
+      return std::allocator<T>().allocate(count);
+    } catch (...) {
+      MemoryBudget::refund(bytes);
+      throw;
+    }
+  }
+  void deallocate(T* pointer, std::size_t count) noexcept {
+    std::allocator<T>().deallocate(pointer, count);
+    MemoryBudget::refund(count * sizeof(T));
+  }
+
+  friend bool operator==(const BudgetAllocator&, const BudgetAllocator&) noexcept { return true; }
+};
+
+// A member or binding name: its characters count against the budget too
+// (names longer than the short-string buffer live on the heap).
+using Name = std::basic_string<char, std::char_traits<char>, BudgetAllocator<char>>;
+
+}  // namespace script
