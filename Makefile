@@ -32,6 +32,8 @@ bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRANTEL_BENCH=ON -DBRANTEL_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/engine_bench
+	build-bench/bench/memory_bench doubling
+	build-bench/bench/memory_bench long-name
 	bench/vs-bc build-bench
 	build-bench/bench/console_bench
 	bench/startup build-bench

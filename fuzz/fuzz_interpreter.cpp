@@ -3,13 +3,30 @@
 // first byte even, the rest is split at line feeds and fed one input at a
 // time, as the window and the terminal companion do; with it odd, the rest
 // goes to run() whole, final line feed or not.
+//
+// Besides "no crash, no leak", one property is checked: whatever an input
+// did, the probe input 7 fed after it shows 7 while print is still the
+// built-in one. A failed line whose rest leaked into the next input breaks
+// it at once.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "script/runtime/budget.h"
 #include "script/runtime/interpreter.h"
 #include "script/runtime/natives.h"
+
+namespace {
+
+void expectProbeShowsItself(script::Interpreter& interpreter) {
+  const script::Value* print = interpreter.globalScope().lookup("print");
+  if (print == nullptr || print->kind != script::ValueKind::Function || print->native != script::nativePrint) return;
+  const script::Outcome probe = script::evaluateLine(interpreter, "7");
+  if (probe.failed || probe.text != "7") __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -26,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
         script::evaluateLine(interpreter, std::string(text.substr(start, end - start)));
+        expectProbeShowsItself(interpreter);
         start = end + 1;
       }
     } else {

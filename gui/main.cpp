@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QSettings>
 #include <QTimer>
+#include <optional>
 
 #include "gui/mainwindow.h"
 #include "gui/startup.h"
@@ -12,8 +13,13 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // Destroyed in reverse: the settings, then the window, then the application.
   MainWindow window;
-  QSettings settings(QStringLiteral("Brantel Soft"), QStringLiteral("Brantel Calc"));
-  showOnStart(window, settings);
+  const QString organization = QStringLiteral("Brantel Soft");
+  const QString applicationName = QStringLiteral("Brantel Calc");
+  // A settings file that cannot be used is neither read nor written; the
+  // start then goes as a first start.
+  std::optional<QSettings> settings;
+  if (settingsStoreUsable(organization, applicationName)) settings.emplace(organization, applicationName);
+  showOnStart(window, settings ? &*settings : nullptr);
   // Decoded once the event loop runs: the window does not wait for its icon.
   // (On Windows the executable's own icon serves until then.)
   QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brantel-calc.png"))); });

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "gui/mainwindow.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QSignalBlocker>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <array>
 
@@ -55,6 +64,19 @@ MainWindow::MainWindow(QWidget* parent)
   connect(edit->pushButton, &QPushButton::clicked, this, &MainWindow::evaluate);
   connect(edit->lineEdit, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
   edit->lineEdit->installEventFilter(this);
+  // One character more than we take, so that an insertion past the limit
+  // is seen (the line edit would otherwise cut it to fit without a word).
+  edit->lineEdit->setMaxLength(maxInputLength + 1);
+  connect(edit->lineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text.size() > maxInputLength) {
+      refuseOverlongInput();
+    } else {
+      acceptedInput_ = text;
+    }
+  });
+  connect(edit->lineEdit, &QLineEdit::cursorPositionChanged, this, [this](int, int position) {
+    if (edit->lineEdit->text().size() <= maxInputLength) acceptedCursor_ = position;
+  });
   // The console is read-only and only grows: an undo history of every
   // insertion would cost memory for nothing.
   edit->textEdit->document()->setUndoRedoEnabled(false);
@@ -75,9 +97,25 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::on_actionAbout_triggered() {
+  // The dialog is not modal to the window, so its menu still works while it
+  // runs; a second one would nest another event loop inside the first.
+  if (aboutOpen_) return;
+  aboutOpen_ = true;
   Welcome welcome;
   welcome.setVisible(true);
   welcome.exec();
+  aboutOpen_ = false;
+}
+
+// Takes back the insertion that made the input too long, whole. (The line
+// edit's own undo would take it back one character at a time.)
+void MainWindow::refuseOverlongInput() {
+  QLineEdit* line = edit->lineEdit;
+  const QSignalBlocker quiet(line);
+  line->setText(acceptedInput_);
+  line->setCursorPosition(acceptedCursor_);
+  QToolTip::showText(line->mapToGlobal(QPoint(0, line->height())),
+                     tr("Not inserted: an input holds at most %L1 characters.").arg(maxInputLength), line);
 }
 
 void MainWindow::applyOrientation(unsigned choice) {
@@ -118,13 +156,68 @@ void MainWindow::keypadButtonPressed(Keypad::Button button) {
   }
 }
 
+// Whether inserting `text` (over the selection) keeps the input within the
+// limit. Pastes and drops are checked before the line edit sees them: its
+// own cutting to the maximum length is slow for long texts, and silent.
+bool MainWindow::fitsInInput(const QString& text) const {
+  const QLineEdit* line = edit->lineEdit;
+  return line->text().size() - line->selectedText().size() + text.size() <= maxInputLength;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == edit->lineEdit && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Up || key == Qt::Key_Down) {
-      edit->lineEdit->setText(key == Qt::Key_Up ? history_.older() : history_.newer());
+  if (watched != edit->lineEdit) return QMainWindow::eventFilter(watched, event);
+  QLineEdit* line = edit->lineEdit;
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
+        line->setText(key->key() == Qt::Key_Up ? history_.older() : history_.newer());
+        return true;
+      }
+      if (key->matches(QKeySequence::Paste) && !fitsInInput(QApplication::clipboard()->text())) {
+        refuseOverlongInput();
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      // The middle button pastes the primary selection on X11.
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+          QApplication::clipboard()->supportsSelection() &&
+          !fitsInInput(QApplication::clipboard()->text(QClipboard::Selection))) {
+        refuseOverlongInput();
+        return true;
+      }
+      break;
+    case QEvent::Drop: {
+      auto* drop = static_cast<QDropEvent*>(event);
+      if (drop->mimeData() != nullptr && !fitsInInput(drop->mimeData()->text())) {
+        drop->ignore();
+        refuseOverlongInput();
+        return true;
+      }
+      break;
+    }
+    case QEvent::ContextMenu: {
+      // The standard menu, with its Paste checked like the shortcut. The
+      // line edit names its actions only by their (translated) texts.
+      std::unique_ptr<QMenu> menu(line->createStandardContextMenu());
+      const QString pasteText = QCoreApplication::translate("QLineEdit", "&Paste");
+      for (QAction* action : menu->actions()) {
+        if (!action->text().startsWith(pasteText)) continue;
+        action->disconnect();
+        connect(action, &QAction::triggered, this, [this, line] {
+          if (fitsInInput(QApplication::clipboard()->text())) {
+            line->paste();
+          } else {
+            refuseOverlongInput();
+          }
+        });
+      }
+      menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;
     }
+    default: break;
   }
   return QMainWindow::eventFilter(watched, event);
 }

@@ -25,6 +25,11 @@ class MainWindow : public QMainWindow {
   // locks a window's orientation, so the choice is only recorded.
   enum class Orientation { Portrait, Landscape, Automatic };
 
+  // The longest input the input line takes. A longer paste or drop is
+  // refused whole with a message: evaluating a silently cut expression
+  // would show a wrong result.
+  static constexpr int maxInputLength = 1'000'000;
+
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
 
@@ -46,6 +51,13 @@ class MainWindow : public QMainWindow {
   std::unique_ptr<Ui::MainWindow> ui;
   std::unique_ptr<Ui::Edit> edit;
 
+  bool fitsInInput(const QString& text) const;
+  void refuseOverlongInput();
+
   InputHistory history_;
+  bool aboutOpen_ = false;
+  // The input line as it was before the last change, and its cursor.
+  QString acceptedInput_;
+  int acceptedCursor_ = 0;
   Orientation orientation_ = Orientation::Automatic;
 };

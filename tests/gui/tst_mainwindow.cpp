@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QToolTip>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -275,6 +279,77 @@ class TestMainWindow : public QObject {
     QVERIFY(closer.seen);
     QVERIFY(closer.parentless);
     QCOMPARE(closer.title, QStringLiteral("Dialog"));
+  }
+
+  // A failure that is not a script error still skips the rest of its line:
+  // nothing of it may become part of the next input.
+  void rangeFailureLeaksNothingIntoTheNextInput() {
+    Window w;
+    w.enter(QStringLiteral("sqrt 9-1"));
+    w.enter(QStringLiteral("2+2"));
+    QCOMPARE(w.lines(), QStringList({">> sqrt 9-1", "near line 1: Unkown Error", ">> 2+2", "4"}));
+  }
+
+  // Pastes through the clipboard and the paste shortcut, as a user does.
+  static void paste(QLineEdit* line, const QString& text) {
+    QApplication::clipboard()->setText(text);
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+  }
+
+  void longPastesAreTakenWhole() {
+    Window w;
+    paste(w.line, QString(32'765, QLatin1Char(' ')) + QStringLiteral("1234"));
+    QTest::keyClick(w.line, Qt::Key_Return);
+    QCOMPARE(w.lines().last(), QStringLiteral("1234"));
+    paste(w.line, QString(MainWindow::maxInputLength, QLatin1Char('1')));
+    QCOMPARE(w.line->text().size(), MainWindow::maxInputLength);
+  }
+
+  void pastesPastTheLimitAreRefusedWhole() {
+    Window w;
+    w.line->setText(QStringLiteral("2+"));
+    paste(w.line, QString(MainWindow::maxInputLength, QLatin1Char('1')));
+    QCOMPARE(w.line->text(), QStringLiteral("2+"));
+    QVERIFY(QToolTip::isVisible());
+    QVERIFY(QToolTip::text().contains(QStringLiteral("at most")));
+  }
+
+  void contextMenuPastePastTheLimitIsRefused() {
+    Window w;
+    w.window.show();
+    QApplication::clipboard()->setText(QString(MainWindow::maxInputLength + 1, QLatin1Char('1')));
+    bool pasteFound = false;
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (QAction* action : menu->actions()) {
+        if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
+          pasteFound = true;
+          action->trigger();
+        }
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.line->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.line, &event);
+    QVERIFY(pasteFound);
+    QCOMPARE(w.line->text(), QString());
+    QVERIFY(QToolTip::isVisible());
+  }
+
+  void aboutWhileAboutIsOpenDoesNothing() {
+    Window w;
+    auto* about = w.window.findChild<QAction*>(QStringLiteral("actionAbout"));
+    int dialogs = 0;
+    QTimer::singleShot(50, [&] {
+      about->trigger();  // returns at once: one dialog is open already
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Welcome*>(widget) != nullptr && widget->isVisible()) ++dialogs;
+      }
+      if (QWidget* open = visibleWelcome()) open->close();
+    });
+    about->trigger();
+    QCOMPARE(dialogs, 1);
   }
 
   void orientationIsRecorded() {
