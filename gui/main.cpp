@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <optional>
 
@@ -20,6 +21,13 @@ int main(int argc, char* argv[]) {
   std::optional<QSettings> settings;
   if (settingsStoreUsable(organization, applicationName)) settings.emplace(organization, applicationName);
   showOnStart(window, settings ? &*settings : nullptr);
+  // The input history lives in the data folder, read once the window shows.
+  QCoreApplication::setOrganizationName(organization);
+  QCoreApplication::setApplicationName(applicationName);
+  QTimer::singleShot(0, &window, [&window] {
+    window.setHistoryFile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                          QStringLiteral("/history"));
+  });
   // Decoded once the event loop runs: the window does not wait for its icon.
   // (On Windows the executable's own icon serves until then.)
   QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brantel-calc.png"))); });

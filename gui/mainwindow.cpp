@@ -10,8 +10,15 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QLineEdit>
+#include <QFile>
+#include <QIcon>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -22,6 +29,7 @@
 
 #include "gui/welcome.h"
 #include "script/runtime/interpreter.h"
+#include "script/scanner/symbols.h"
 #include "ui_edit.h"
 #include "ui_mainwindow.h"
 
@@ -79,7 +87,19 @@ MainWindow::MainWindow(QWidget* parent)
   });
   // The console is read-only and only grows: an undo history of every
   // insertion would cost memory for nothing.
-  edit->textEdit->document()->setUndoRedoEnabled(false);
+  QTextEdit* console = edit->textEdit;
+  console->document()->setUndoRedoEnabled(false);
+  console->installEventFilter(this);
+  console->viewport()->installEventFilter(this);
+  // Like a terminal, the console stays at its end when the window is
+  // resized if it was there; otherwise it keeps the reader's place.
+  QScrollBar* bar = console->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { consoleAtEnd_ = value >= bar->maximum(); });
+  connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+    if (consoleAtEnd_) bar->setValue(maximum);
+  });
+  auto* copyResult = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
+  connect(copyResult, &QShortcut::activated, this, &MainWindow::copyNewestResult);
 
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
   ui->setupUi(this);
@@ -101,11 +121,20 @@ void MainWindow::on_actionAbout_triggered() {
   // runs; a second one would nest another event loop inside the first.
   if (aboutOpen_) return;
   aboutOpen_ = true;
+  // On the first start the dialog comes before the window, whose icon is
+  // set once the event loop runs; the dialog should carry it too.
+  static const QString icon = QStringLiteral(":/icons/brantel-calc.png");
+  if (QApplication::windowIcon().isNull() && QFile::exists(icon)) QApplication::setWindowIcon(QIcon(icon));
   Welcome welcome;
   welcome.setVisible(true);
   welcome.exec();
   aboutOpen_ = false;
+  // Typing goes on in the input line once the dialog is closed.
+  activateWindow();
+  edit->lineEdit->setFocus(Qt::OtherFocusReason);
 }
+
+void MainWindow::setHistoryFile(const QString& path) { history_.attachFile(path); }
 
 // Takes back the insertion that made the input too long, whole. (The line
 // edit's own undo would take it back one character at a time.)
@@ -128,7 +157,11 @@ void MainWindow::applyOrientation(unsigned choice) {
 
 void MainWindow::evaluate() {
   const QString typed = edit->lineEdit->text();
-  const QByteArray latin1 = typed.toLatin1();
+  // Typographic symbols ("×", "÷", "π", ...) become the language's spelling
+  // before the text is taken as Latin-1, which would turn them into "?".
+  const QByteArray utf8 = typed.toUtf8();
+  const std::string spelled = script::rewriteSymbols(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+  const QByteArray latin1 = QString::fromUtf8(spelled.data(), qsizetype(spelled.size())).toLatin1();
   // Cleared before the run, so the input is gone whatever the outcome; the
   // history keeps it.
   edit->lineEdit->clear();
@@ -138,7 +171,95 @@ void MainWindow::evaluate() {
       script::evaluateLine(*interpreter, std::string(latin1.constData(), std::size_t(latin1.size())));
   const QString source = QString::fromLatin1(latin1) + QLatin1Char('\n');
 
+  QString shownText = QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size()));
+  if (shownText.endsWith(QLatin1Char('\n'))) shownText.chop(1);
+  shown_.append({shownText, outcome.failed});
   appendToConsole(edit->textEdit, consoleFragment(source, outcome));
+  // After a click on OK the keyboard belongs to the input line again.
+  edit->lineEdit->setFocus(Qt::OtherFocusReason);
+}
+
+qsizetype MainWindow::entryAt(const QPoint& viewportPosition) const {
+  const int block = edit->textEdit->cursorForPosition(viewportPosition).blockNumber();
+  return block >= 0 && block < shown_.size() ? block : -1;
+}
+
+void MainWindow::copyNewestResult() const {
+  if (!shown_.isEmpty()) QApplication::clipboard()->setText(shown_.last().text);
+}
+
+// The selection as it reads: line and paragraph separators become line
+// feeds, and the blank that an echoed line feed leaves at a line's end goes.
+void MainWindow::copyConsoleSelection() const {
+  QString text = edit->textEdit->textCursor().selectedText();
+  if (text.isEmpty()) return;
+  text.replace(QChar::LineSeparator, QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+  QStringList lines = text.split(QLatin1Char('\n'));
+  for (QString& line : lines) {
+    while (!line.isEmpty() && line.back().isSpace()) line.chop(1);
+  }
+  QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+}
+
+void MainWindow::showConsoleMenu(const QPoint& viewportPosition, const QPoint& globalPosition) {
+  QTextEdit* console = edit->textEdit;
+  const qsizetype entry = entryAt(viewportPosition);
+  QMenu menu;
+  QAction* copy = menu.addAction(tr("&Copy"), this, &MainWindow::copyConsoleSelection);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setEnabled(console->textCursor().hasSelection());
+  menu.addAction(tr("Select All"), console, &QTextEdit::selectAll)->setShortcut(QKeySequence::SelectAll);
+  menu.addSeparator();
+  QAction* copyResult = menu.addAction(tr("Copy Result"), this, [this, entry] {
+    QApplication::clipboard()->setText(shown_.at(entry).text);
+  });
+  copyResult->setEnabled(entry >= 0);
+  QAction* insert = menu.addAction(tr("Insert into Input"), this, [this, entry] {
+    if (fitsInInput(shown_.at(entry).text)) edit->lineEdit->insert(shown_.at(entry).text);
+    edit->lineEdit->setFocus(Qt::OtherFocusReason);
+  });
+  insert->setEnabled(entry >= 0 && !shown_.at(entry).failed);
+  menu.exec(globalPosition);
+}
+
+namespace {
+
+bool isDigitOrPoint(QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('.'); }
+bool isExponent(QChar c) { return c == QLatin1Char('e') || c == QLatin1Char('E'); }
+bool isSign(QChar c) { return c == QLatin1Char('+') || c == QLatin1Char('-'); }
+
+}  // namespace
+
+// A double-click on a number selects all of it, sign and exponent included
+// (-1.5e+20), instead of the word between two points.
+bool MainWindow::selectNumberAt(const QPoint& viewportPosition) {
+  QTextEdit* console = edit->textEdit;
+  QTextCursor cursor = console->cursorForPosition(viewportPosition);
+  const QString text = cursor.block().text();
+  qsizetype at = cursor.positionInBlock();
+  const auto inNumber = [&text](qsizetype i) {
+    if (i < 0 || i >= text.size()) return false;
+    const QChar c = text.at(i);
+    if (isDigitOrPoint(c)) return true;
+    if (isExponent(c)) return i > 0 && isDigitOrPoint(text.at(i - 1)) && i + 1 < text.size();
+    return isSign(c) && i > 0 && isExponent(text.at(i - 1));
+  };
+  if (!inNumber(at) && inNumber(at - 1)) --at;
+  if (!inNumber(at)) return false;
+  qsizetype end = at;
+  while (inNumber(end)) ++end;
+  qsizetype start = at;
+  while (inNumber(start - 1)) --start;
+  // A leading minus belongs to the number unless it follows an operand.
+  if (start > 0 && text.at(start - 1) == QLatin1Char('-') &&
+      (start == 1 || !(text.at(start - 2).isLetterOrNumber() || text.at(start - 2) == QLatin1Char(')')))) {
+    --start;
+  }
+  if (!text.mid(start, end - start).contains(QRegularExpression(QStringLiteral("[0-9]")))) return false;
+  cursor.setPosition(cursor.block().position() + int(start));
+  cursor.setPosition(cursor.block().position() + int(end), QTextCursor::KeepAnchor);
+  console->setTextCursor(cursor);
+  return true;
 }
 
 void MainWindow::keypadButtonPressed(Keypad::Button button) {
@@ -164,14 +285,55 @@ bool MainWindow::fitsInInput(const QString& text) const {
   return line->text().size() - line->selectedText().size() + text.size() <= maxInputLength;
 }
 
+// The console: typing there goes on in the input line; copying, the
+// context menu and double-clicks work on what the console shows.
+bool MainWindow::consoleEvent(QEvent* event) {
+  QLineEdit* line = edit->lineEdit;
+  switch (event->type()) {
+    case QEvent::KeyPress: {
+      auto* key = static_cast<QKeyEvent*>(event);
+      if (key->matches(QKeySequence::Copy)) {
+        copyConsoleSelection();
+        return true;
+      }
+      const bool plain = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
+      const bool printable = plain && !key->text().isEmpty() && key->text().at(0).isPrint();
+      const int code = key->key();
+      if (printable || code == Qt::Key_Backspace || code == Qt::Key_Return || code == Qt::Key_Enter ||
+          code == Qt::Key_Escape || key->matches(QKeySequence::Paste)) {
+        line->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(line, event);
+        return true;
+      }
+      return false;
+    }
+    case QEvent::ContextMenu: {
+      auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+      showConsoleMenu(menuEvent->pos(), menuEvent->globalPos());
+      return true;
+    }
+    case QEvent::MouseButtonDblClick:
+      return selectNumberAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    default: return false;
+  }
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == edit->textEdit || watched == edit->textEdit->viewport()) {
+    if (consoleEvent(event)) return true;
+    return QMainWindow::eventFilter(watched, event);
+  }
   if (watched != edit->lineEdit) return QMainWindow::eventFilter(watched, event);
   QLineEdit* line = edit->lineEdit;
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
       if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) {
-        line->setText(key->key() == Qt::Key_Up ? history_.older() : history_.newer());
+        line->setText(key->key() == Qt::Key_Up ? history_.older(line->text()) : history_.newer(line->text()));
+        return true;
+      }
+      if (key->key() == Qt::Key_Escape) {
+        line->clear();
         return true;
       }
       if (key->matches(QKeySequence::Paste) && !fitsInInput(QApplication::clipboard()->text())) {

@@ -36,6 +36,20 @@ class MainWindow : public QMainWindow {
   void applyOrientation(unsigned choice);
   Orientation orientation() const { return orientation_; }
 
+  // Keeps the input history in this file from now on, after reading the
+  // newest entries already in it.
+  void setHistoryFile(const QString& path);
+
+  // The plain text of each console entry's outcome, oldest first, and
+  // whether it was an error.
+  struct Shown {
+    QString text;
+    bool failed = false;
+  };
+  const QList<Shown>& shown() const { return shown_; }
+  // The entry whose paragraph holds this console position, or -1.
+  qsizetype entryAt(const QPoint& viewportPosition) const;
+
  public slots:
   void on_actionAbout_triggered();
 
@@ -53,6 +67,11 @@ class MainWindow : public QMainWindow {
 
   bool fitsInInput(const QString& text) const;
   void refuseOverlongInput();
+  bool consoleEvent(QEvent* event);
+  void showConsoleMenu(const QPoint& viewportPosition, const QPoint& globalPosition);
+  void copyConsoleSelection() const;
+  void copyNewestResult() const;
+  bool selectNumberAt(const QPoint& viewportPosition);
 
   InputHistory history_;
   bool aboutOpen_ = false;
@@ -60,4 +79,7 @@ class MainWindow : public QMainWindow {
   QString acceptedInput_;
   int acceptedCursor_ = 0;
   Orientation orientation_ = Orientation::Automatic;
+  QList<Shown> shown_;
+  // Whether the console shows its end; kept there when the window resizes.
+  bool consoleAtEnd_ = true;
 };

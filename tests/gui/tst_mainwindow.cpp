@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QClipboard>
 #include <QToolTip>
 #include <QContextMenuEvent>
@@ -255,8 +259,277 @@ class TestMainWindow : public QObject {
 
   void nonLatin1CharactersBecomeQuestionMarks() {
     Window w;
-    w.enter(QString(QChar(0x03C0)));  // pi, typed as the Greek letter
+    w.enter(QString(QChar(0x20AC)));  // the euro sign
     QCOMPARE(w.lines(), QStringList({">> ?", "near line 1: Value Error"}));
+  }
+
+  void typedSymbolsTakeTheLanguagesSpelling_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("times") << QStringLiteral("2\u00D73") << QStringList({">> 2*3", "6"});
+    QTest::newRow("divide and pi") << QStringLiteral("\u03C0\u00F72") << QStringList({">> pi/2", "1.5707963267949"});
+    QTest::newRow("minus sign") << QStringLiteral("5\u22122") << QStringList({">> 5-2", "3"});
+    QTest::newRow("square root") << QStringLiteral("\u221A(16)") << QStringList({">> sqrt(16)", "4"});
+    QTest::newRow("root without parenthesis")
+        << QStringLiteral("\u221A16") << QStringList({">> ?16", "near line 1: Value Error"});
+  }
+
+  void typedSymbolsTakeTheLanguagesSpelling() {
+    QFETCH(QString, typed);
+    QFETCH(QStringList, shown);
+    Window w;
+    w.enter(typed);
+    QCOMPARE(w.lines(), shown);
+  }
+
+  void focusReturnsToTheInputLine() {
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.line->setText(QStringLiteral("1+1"));
+    QTest::mouseClick(w.ok, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), w.line);
+    QTest::keyClicks(w.line, QStringLiteral("8*9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(w.lines().last(), QStringLiteral("72"));
+    // Typing while the console has the focus goes to the input line.
+    w.console->setFocus();
+    QTest::keyClicks(w.console, QStringLiteral("2^5"));
+    QCOMPARE(QApplication::focusWidget(), w.line);
+    QCOMPARE(w.line->text(), QStringLiteral("2^5"));
+    w.console->setFocus();
+    QTest::keyClick(w.console, Qt::Key_Backspace);
+    QCOMPARE(w.line->text(), QStringLiteral("2^"));
+    QTest::keyClick(w.line, Qt::Key_Escape);
+    QCOMPARE(w.line->text(), QString());
+    w.line->setText(QStringLiteral("3"));
+    w.console->setFocus();
+    QTest::keyClick(w.console, Qt::Key_Return);
+    QCOMPARE(w.lines().last(), QStringLiteral("3"));
+  }
+
+  void focusReturnsAfterAbout() {
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    ModalCloser closer;
+    w.window.on_actionAbout_triggered();
+    QVERIFY(closer.seen);
+    QCOMPARE(w.window.focusWidget(), w.line);
+  }
+
+  // Keys pressed after some inputs, and the input line's text after them.
+  void historyKeepsTheDraft_data() {
+    QTest::addColumn<QStringList>("entered");
+    QTest::addColumn<QString>("draft");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("line");
+    const QStringList three{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    QTest::newRow("up keeps the draft, down brings it back") << three << "4+" << "UD" << "4+";
+    QTest::newRow("up twice") << three << "4+" << "UU" << "2";
+    QTest::newRow("up past the oldest stays") << three << "" << "UUUUU" << "1";
+    QTest::newRow("down past the newest is empty without draft") << three << "" << "UDD" << "";
+    QTest::newRow("up with no history leaves the line") << QStringList() << "half" << "U" << "half";
+    QTest::newRow("down alone leaves the line") << three << "half" << "D" << "half";
+  }
+
+  void historyKeepsTheDraft() {
+    QFETCH(QStringList, entered);
+    QFETCH(QString, draft);
+    QFETCH(QString, keys);
+    QFETCH(QString, line);
+    Window w;
+    for (const QString& input : entered) w.enter(input);
+    w.line->setText(draft);
+    for (const QChar key : keys) QTest::keyClick(w.line, key == QLatin1Char('U') ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(w.line->text(), line);
+  }
+
+  void editingARecalledEntryKeepsTheHistory() {
+    Window w;
+    w.enter(QStringLiteral("1+1"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QTest::keyClick(w.line, Qt::Key_Backspace);
+    QTest::keyClick(w.line, Qt::Key_Down);
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("1+1"));
+  }
+
+  void historySurvivesARestart() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("data/history"));
+    {
+      Window w;
+      w.window.setHistoryFile(path);
+      w.enter(QStringLiteral("1+1"));
+      w.enter(QStringLiteral("x = \u00e9\\n"));
+      w.enter(QStringLiteral("two\nlines"));
+    }
+    Window w;
+    w.window.setHistoryFile(path);
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("two\nlines"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("x = \u00e9\\n"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("1+1"));
+  }
+
+  void historyKeepsTheNewestThousand() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history"));
+    {
+      InputHistory history;
+      history.attachFile(path);
+      for (int i = 0; i < 2500; ++i) history.add(QString::number(i));
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().count('\n') <= 2 * InputHistory::capacity);
+    InputHistory again;
+    again.attachFile(path);
+    QCOMPARE(again.entries().size(), InputHistory::capacity);
+    QCOMPARE(again.entries().first(), QStringLiteral("1500"));
+    QCOMPARE(again.entries().last(), QStringLiteral("2499"));
+  }
+
+  void unusableHistoryFilesAreHarmless_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("folder in its place") << "folder";
+    QTest::newRow("not UTF-8") << "binary";
+    QTest::newRow("huge") << "huge";
+  }
+
+  void unusableHistoryFilesAreHarmless() {
+    QFETCH(QString, kind);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history"));
+    if (kind == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(path));
+    } else {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      if (kind == QLatin1String("binary")) {
+        file.write(QByteArray("\xff\xfe\x00\x80\n\xc3\n2+2\n", 11));
+      } else {
+        const QByteArray line(1000, 'x');
+        for (int i = 0; i < 100 * 1024; ++i) file.write(line + '\n');
+        file.write("7*6\n");
+      }
+    }
+    Window w;
+    w.window.setHistoryFile(path);
+    w.enter(QStringLiteral("1+2"));
+    QCOMPARE(w.lines().last(), QStringLiteral("3"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    QCOMPARE(w.line->text(), QStringLiteral("1+2"));
+    QTest::keyClick(w.line, Qt::Key_Up);
+    if (kind == QLatin1String("binary")) QCOMPARE(w.line->text(), QStringLiteral("2+2"));
+    if (kind == QLatin1String("huge")) QCOMPARE(w.line->text(), QStringLiteral("7*6"));
+  }
+
+  // Right click on an entry: copy its result, or insert it into the input.
+  void consoleMenuReusesResults() {
+    Window w;
+    w.window.resize(400, 500);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.enter(QStringLiteral("1/3"));
+    w.enter(QStringLiteral("1 2"));
+    w.enter(QStringLiteral("2^10"));
+    const QRect first = w.console->cursorRect(QTextCursor(w.console->document()->findBlockByNumber(0)));
+    QCOMPARE(w.window.entryAt(first.center()), 0);
+    QString chosen;
+    const auto pick = [&](const QString& text) {
+      QTimer::singleShot(50, [&, text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        for (QAction* action : menu->actions()) {
+          if (action->text() == text) {
+            chosen = action->isEnabled() ? text : QStringLiteral("disabled");
+            if (action->isEnabled()) action->trigger();
+          }
+        }
+        menu->close();
+      });
+    };
+    const auto rightClickOnEntry = [&](int entry) {
+      const QRect at = w.console->cursorRect(QTextCursor(w.console->document()->findBlockByNumber(entry)));
+      QContextMenuEvent event(QContextMenuEvent::Mouse, at.center(), w.console->viewport()->mapToGlobal(at.center()));
+      QApplication::sendEvent(w.console->viewport(), &event);
+    };
+    pick(QStringLiteral("Copy Result"));
+    rightClickOnEntry(0);
+    QCOMPARE(chosen, QStringLiteral("Copy Result"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("0.333333333333333"));
+    pick(QStringLiteral("Copy Result"));
+    rightClickOnEntry(1);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("near line 2: Error before the newline"));
+    pick(QStringLiteral("Insert into Input"));
+    rightClickOnEntry(1);
+    QCOMPARE(chosen, QStringLiteral("disabled"));
+    w.line->setText(QStringLiteral("x = "));
+    pick(QStringLiteral("Insert into Input"));
+    rightClickOnEntry(2);
+    QCOMPARE(w.line->text(), QStringLiteral("x = 1024"));
+    w.enter(QStringLiteral("-1e300 * 1e-280"));
+    QTest::keyClick(w.line, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("-1e+20"));
+  }
+
+  void doubleClickSelectsAWholeNumber_data() {
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("exponent and sign") << "-1.5e20" << "-1.5e+20";
+    QTest::newRow("decimals") << "4*pi" << "12.5663706143592";
+    QTest::newRow("small") << "0.00001" << "1e-05";
+  }
+
+  void doubleClickSelectsAWholeNumber() {
+    QFETCH(QString, input);
+    QFETCH(QString, selected);
+    Window w;
+    w.window.resize(400, 500);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.enter(input);
+    // The result line of the entry: its block's last line, a few characters in.
+    QTextCursor cursor(w.console->document()->findBlockByNumber(0));
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 3);
+    const QPoint at = w.console->cursorRect(cursor).center();
+    QTest::mouseDClick(w.console->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(w.console->textCursor().selectedText(), selected);
+  }
+
+  void copyingGivesTheTextAsShown() {
+    Window w;
+    w.enter(QStringLiteral("1+2"));
+    w.console->selectAll();
+    w.console->setFocus();
+    QTest::keyClick(w.console, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral(">> 1+2\n3"));
+  }
+
+  void consoleStaysAtItsEndWhenResized() {
+    Window w;
+    w.window.resize(400, 600);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    for (int i = 0; i < 60; ++i) w.enter(QString::number(i));
+    QScrollBar* bar = w.console->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    for (const int height : {300, 700, 250}) {
+      w.window.resize(400, height);
+      QTest::qWait(20);
+      QCOMPARE(bar->value(), bar->maximum());
+    }
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    w.window.resize(420, 260);
+    QTest::qWait(20);
+    QVERIFY(bar->value() < bar->maximum());
+    QVERIFY(qAbs(bar->value() - place) <= bar->pageStep());
   }
 
   void exitEndsTheEventLoop() {

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#include "script/scanner/symbols.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+
+namespace script {
+namespace {
+
+struct SymbolRow {
+  std::string typed;
+  std::string rewritten;
+};
+void PrintTo(const SymbolRow& row, std::ostream* out) { *out << ::testing::PrintToString(row.typed); }
+
+class SymbolRewrite : public ::testing::TestWithParam<SymbolRow> {};
+
+TEST_P(SymbolRewrite, GivesTheLanguagesSpelling) { EXPECT_EQ(rewriteSymbols(GetParam().typed), GetParam().rewritten); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SymbolRewrite,
+    ::testing::Values(SymbolRow{"2\xC3\x97" "3", "2*3"}, SymbolRow{"2\xC2\xB7" "3", "2*3"},
+                      SymbolRow{"2\xE2\x8B\x85" "3", "2*3"}, SymbolRow{"8\xC3\xB7" "2", "8/2"},
+                      SymbolRow{"8\xE2\x88\x95" "2", "8/2"}, SymbolRow{"5\xE2\x88\x92" "2", "5-2"},
+                      SymbolRow{"5\xE2\x80\x93" "2", "5-2"}, SymbolRow{"\xCF\x80*2", "pi*2"},
+                      SymbolRow{"\xE2\x88\x9A(2)", "sqrt(2)"},
+                      // At both ends, several in one text.
+                      SymbolRow{"\xE2\x88\x92\xCF\x80\xC3\x97\xE2\x88\x9A(4)\xC3\xB7\xCF\x80",
+                                "-pi*sqrt(4)/pi"},
+                      // A square root sign not followed by "(" stays.
+                      SymbolRow{"\xE2\x88\x9A" "2", "\xE2\x88\x9A" "2"}, SymbolRow{"\xE2\x88\x9A", "\xE2\x88\x9A"},
+                      SymbolRow{"\xE2\x88\x9A (2)", "\xE2\x88\x9A (2)"},
+                      // Other letters and invalid UTF-8 stay as they are.
+                      SymbolRow{"\xC3\xA9 = 1", "\xC3\xA9 = 1"}, SymbolRow{"\xCF" "x", "\xCF" "x"},
+                      SymbolRow{"\xE2\x88", "\xE2\x88"}, SymbolRow{"\x97\xC3", "\x97\xC3"},
+                      SymbolRow{"\xC3\xC3\x97", "\xC3*"}, SymbolRow{"", ""}, SymbolRow{"1+2", "1+2"}));
+
+}  // namespace
+}  // namespace script
