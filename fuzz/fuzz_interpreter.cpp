@@ -4,10 +4,12 @@
 // time, as the window and the terminal companion do; with it odd, the rest
 // goes to run() whole, final line feed or not.
 //
-// Besides "no crash, no leak", one property is checked: whatever an input
-// did, the probe input 7 fed after it shows 7 while print is still the
-// built-in one. A failed line whose rest leaked into the next input breaks
-// it at once.
+// Besides "no crash, no leak", two properties are checked in the line-by-line
+// mode: whatever an input did, the probe input 7 fed after it shows 7 while
+// print is still the built-in one (a failed line whose rest leaked into the
+// next input breaks it at once); and a second session, which previews the
+// input and the one after it before running each, shows exactly what the
+// first one shows (a preview that changed anything breaks it).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,11 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int quits = 0;
     interpreter.setQuitHandler([&quits] { ++quits; });
     if ((data[0] & 1) == 0) {
+      script::Interpreter previewed;
+      int previewedQuits = 0;
+      previewed.setQuitHandler([&previewedQuits] { ++previewedQuits; });
       std::size_t start = 0;
       while (start <= text.size()) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        script::evaluateLine(interpreter, std::string(text.substr(start, end - start)));
+        const std::string input(text.substr(start, end - start));
+        const std::size_t nextEnd = end < text.size() ? std::min(text.find('\n', end + 1), text.size()) : end;
+        (void)previewed.preview(input);
+        if (end < text.size()) (void)previewed.preview(text.substr(end + 1, nextEnd - end - 1));
+        const script::Outcome expected = script::evaluateLine(interpreter, input);
+        const script::Outcome actual = script::evaluateLine(previewed, input);
+        if (expected.failed != actual.failed || expected.text != actual.text || quits != previewedQuits) {
+          __builtin_trap();
+        }
         expectProbeShowsItself(interpreter);
+        expectProbeShowsItself(previewed);
         start = end + 1;
       }
     } else {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "script/runtime/errors.h"
+#include "script/runtime/journal.h"
 #include "script/runtime/scope.h"
 #include "script/runtime/value.h"
 #include "script/scanner/scanner.h"
@@ -61,10 +62,17 @@ class Evaluator {
   std::deque<TokenHandle> recorded;
   bool replaying = false;
   Interpreter& interpreter;
+  // While set, every change to bindings and values goes through it, so that
+  // the input can be taken back (a preview); values are then never reclaimed
+  // behind its back.
+  Journal* journal = nullptr;
 
  private:
   class DepthGuard;
   void store(Value& target, Value value);
+  void bindName(const std::string& name, const Value& value);
+  Value& member(Value& owner, const std::string& name);
+  void reclaimDisplaced();
   void reportFailure(std::int64_t lineNumber, const char* suffix);
   void reportLineFailure(std::string_view message);
   bool skipRestOfLine();

@@ -41,9 +41,25 @@ class Evaluator::DepthGuard {
 // not released: an outer assignment of the same statement may still hold a
 // reference into it (o.a.b = o.a = 5).
 void Evaluator::store(Value& target, Value value) {
+  if (journal != nullptr) {
+    journal->assign(target, std::move(value));
+    return;
+  }
   Members old = std::exchange(target.members, {});
   target = std::move(value);
   scope.retire(std::move(old));
+}
+
+void Evaluator::bindName(const std::string& name, const Value& value) {
+  if (journal != nullptr) {
+    journal->bind(scope, name, std::make_unique<Value>(value));
+  } else {
+    scope.bind(name, std::make_unique<Value>(value));
+  }
+}
+
+Value& Evaluator::member(Value& owner, const std::string& name) {
+  return journal != nullptr ? journal->member(owner, name) : memberOf(owner, name);
 }
 
 // expression -> chain "=" expression
@@ -86,7 +102,7 @@ Value Evaluator::expression() {
     Value value = expression();
     // Bound only now: a failing right side leaves the old binding, and the
     // right side sees it (x = x + 1).
-    scope.bind(name, std::make_unique<Value>(value));
+    bindName(name, value);
     return value;
   }
 
@@ -108,7 +124,7 @@ Value Evaluator::expression() {
     }
     discardRecorded();
     Value value = callFunction(function);
-    scope.bind(name, std::make_unique<Value>(value));
+    bindName(name, value);
     return value;
   }
 
@@ -206,7 +222,7 @@ Value& Evaluator::resolve() {
     advance();
     // Any word token names a member here, reserved words included.
     if (current.isFresh()) errorAfterDot();
-    value = &memberOf(*value, current.lexeme());
+    value = &member(*value, current.lexeme());
     advance();
   }
   return *value;

@@ -62,7 +62,11 @@ bool Evaluator::recoverFromFailedLine(std::string_view message) {
 void Evaluator::abandonLine() {
   discardRecorded();
   replaying = false;
-  scope.reclaimDisplaced();
+  reclaimDisplaced();
+}
+
+void Evaluator::reclaimDisplaced() {
+  if (journal == nullptr) scope.reclaimDisplaced();
 }
 
 // program -> { line }; line -> "\n" | expression "\n"
@@ -99,7 +103,7 @@ Value Evaluator::runProgram() {
       if (!recoverFromFailedLine(messages::unknownError)) return result;
       continue;
     }
-    scope.reclaimDisplaced();
+    reclaimDisplaced();
   }
   return result;
 }

@@ -24,12 +24,17 @@ class MemoryBudget {
   static std::int64_t used() { return used_; }
   static std::int64_t limit() { return limit_; }
   static void setLimit(std::int64_t limit) { limit_ = limit; }
+  // How many allocations the budget has refused on this thread so far.
+  static std::int64_t failures() { return failures_; }
 
   // Counts an allocation, or raises std::bad_alloc when it would pass the
   // limit; the line loop reports that like any exhausted memory.
   static void charge(std::size_t bytes) {
     const auto amount = static_cast<std::int64_t>(bytes);
-    if (amount > limit_ - used_) throw std::bad_alloc();
+    if (amount > limit_ - used_) {
+      ++failures_;
+      throw std::bad_alloc();
+    }
     used_ += amount;
   }
   static void refund(std::size_t bytes) noexcept { used_ -= static_cast<std::int64_t>(bytes); }
@@ -37,6 +42,7 @@ class MemoryBudget {
  private:
   static thread_local std::int64_t used_;
   static thread_local std::int64_t limit_;
+  static thread_local std::int64_t failures_;
 };
 
 // A standard allocator that counts what it hands out against the budget.

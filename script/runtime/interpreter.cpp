@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "script/runtime/interpreter.h"
 
+#include <algorithm>
 #include <bit>
+#include <deque>
 #include <memory>
+#include <utility>
 
+#include "script/runtime/budget.h"
 #include "script/runtime/errors.h"
+#include "script/runtime/journal.h"
 #include "script/runtime/natives.h"
 
 namespace script {
@@ -41,6 +46,72 @@ Value Interpreter::run(std::string source) {
     }
     return Value();
   }
+}
+
+std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) {
+  // Saved: what a run changes outside the bindings and values, which the
+  // journal takes care of.
+  const std::string savedError = lastError_;
+  const bool savedPending = errorPending_;
+  Scanner::Checkpoint scanned = scanner_.checkpoint();
+  TokenHandle savedCurrent = std::move(evaluator_.current);
+  std::deque<TokenHandle> savedRecorded = std::move(evaluator_.recorded);
+  evaluator_.recorded.clear();
+  const bool savedReplaying = std::exchange(evaluator_.replaying, false);
+  const std::int64_t savedLimit = MemoryBudget::limit();
+  const std::int64_t failuresBefore = MemoryBudget::failures();
+  MemoryBudget::setLimit(std::min(savedLimit, MemoryBudget::used() + previewBudget));
+
+  Journal journal;
+  evaluator_.journal = &journal;
+  std::optional<Preview> shown;
+  try {
+    const std::function<void()> ignoreQuit = [] {};
+    const QuitHandlerScope quit(&ignoreQuit);
+    std::string source(line);
+    source += '\n';
+    scanner_.setSource(std::move(source));
+    Value result = evaluator_.runProgram();
+    if (errorPending_) {
+      std::string_view text = lastError_;
+      // "near line N: message": the message alone.
+      if (const auto colon = text.find(": "); text.starts_with(messages::nearLine) && colon != text.npos) {
+        text.remove_prefix(colon + 2);
+      }
+      if (text.ends_with('\n')) text.remove_suffix(1);
+      shown = Preview{true, std::string(text)};
+    } else if (const Value* print = globals_.lookup("print"); print == nullptr || print->kind != ValueKind::Function) {
+      shown = Preview{true, messages::printNotAFunction};
+    } else if (print->native == nativePrint) {
+      shown = Preview{false, printText(result)};
+    }
+  } catch (...) {
+    shown.reset();
+  }
+  if (MemoryBudget::failures() != failuresBefore) shown.reset();
+
+  evaluator_.journal = nullptr;
+  evaluator_.current = std::move(savedCurrent);
+  evaluator_.recorded = std::move(savedRecorded);
+  evaluator_.replaying = savedReplaying;
+  journal.undo();
+  scanner_.rollback(std::move(scanned));
+  MemoryBudget::setLimit(savedLimit);
+  lastError_ = savedError;
+  errorPending_ = savedPending;
+  return shown;
+}
+
+const Value* Interpreter::find(std::string_view chain) {
+  std::size_t dot = chain.find('.');
+  const Value* value = globals_.lookup(chain.substr(0, dot));
+  while (value != nullptr && dot != chain.npos) {
+    chain.remove_prefix(dot + 1);
+    dot = chain.find('.');
+    const auto found = value->members.find(chain.substr(0, dot));
+    value = found == value->members.end() ? nullptr : &found->second;
+  }
+  return value;
 }
 
 void Interpreter::reportError(std::string text) {

@@ -3,8 +3,11 @@
 // and holds the error state of the runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "script/evaluator/evaluator.h"
 #include "script/runtime/scope.h"
@@ -31,6 +34,24 @@ class Interpreter {
   // What exit and quit call. The engine knows no application: each front end
   // installs the way it ends its session.
   void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
+
+  // What evaluating one input line (without its line feed) would show, the
+  // error without its "near line N: " prefix, leaving the session exactly as
+  // it was: bindings, values, the scanner's line, look-ahead and words, the
+  // cursor and the error state. exit and quit do not quit. Nothing when the
+  // preview gives up: the input would copy more than about 100,000 values.
+  struct Preview {
+    bool failed = false;
+    std::string text;
+  };
+  std::optional<Preview> preview(std::string_view line);
+
+  // How many bytes of copies a preview may make before it gives up.
+  static constexpr std::int64_t previewBudget = std::int64_t{16} << 20;
+
+  // The value that a chain of names such as "o.a.b" denotes, found without
+  // creating anything; null when a name or member does not exist.
+  const Value* find(std::string_view chain);
 
   Scanner& scanner() { return scanner_; }
   Evaluator& evaluator() { return evaluator_; }

@@ -26,6 +26,23 @@ void Scope::bind(const std::string& name, std::unique_ptr<Value> value) {
   slot->second = std::move(value);
 }
 
+std::unique_ptr<Value> Scope::rebind(const std::string& name, std::unique_ptr<Value> value) {
+  auto [slot, inserted] = bindings_.try_emplace(Name(name));
+  std::unique_ptr<Value> previous = inserted ? nullptr : std::move(slot->second);
+  slot->second = std::move(value);
+  return previous;
+}
+
+void Scope::restore(const std::string& name, std::unique_ptr<Value> previous) noexcept {
+  auto found = bindings_.find(std::string_view(name));
+  if (found == bindings_.end()) return;
+  if (previous) {
+    found->second = std::move(previous);
+  } else {
+    bindings_.erase(found);
+  }
+}
+
 void Scope::define(const std::string& name, NativeFunction native) {
   bind(name, std::make_unique<Value>(Value::makeFunction(native)));
 }

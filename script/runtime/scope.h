@@ -27,6 +27,20 @@ class Scope {
   // reclaimDisplaced(), because an evaluation in progress may still refer to
   // it (as in a.b = a = 5).
   void bind(const std::string& name, std::unique_ptr<Value> value);
+
+  // Binds the name here and hands back the value it held (null when the
+  // name was new) instead of keeping it; restore() puts it back (or, for
+  // null, removes the name again). Used to take an input's changes back.
+  std::unique_ptr<Value> rebind(const std::string& name, std::unique_ptr<Value> value);
+  void restore(const std::string& name, std::unique_ptr<Value> previous) noexcept;
+
+  // Every name bound in this Scope (not its parents), in byte order, with
+  // its value; nothing is created.
+  template <class Visit>
+  void forEachBinding(Visit&& visit) const {
+    for (const auto& [name, value] : bindings_) visit(std::string_view(name), *value);
+  }
+  std::size_t size() const { return bindings_.size(); }
   void define(const std::string& name, NativeFunction native);
 
   // Keeps a replaced member tree alive until reclaimDisplaced(), for the same

@@ -21,6 +21,7 @@ void copyScalars(Value& to, const Value& from) {
 
 thread_local std::int64_t MemoryBudget::used_ = 0;
 thread_local std::int64_t MemoryBudget::limit_ = MemoryBudget::defaultLimit;
+thread_local std::int64_t MemoryBudget::failures_ = 0;
 
 Value::Value() { ++valueCount; }
 

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 #include "script/runtime/errors.h"
 #include "script/scanner/chars.h"
@@ -49,6 +50,21 @@ Scanner::Scanner() {
 }
 
 void Scanner::reserve(const WordToken& word) { words.insert_or_assign(word.lexeme, &word); }
+
+Scanner::Checkpoint Scanner::checkpoint() {
+  return Checkpoint{line, peek, std::exchange(text_, {}), std::exchange(position_, 0), made_.size()};
+}
+
+void Scanner::rollback(Checkpoint&& saved) noexcept {
+  while (made_.size() > saved.made) {
+    words.erase(made_.back()->lexeme);
+    made_.pop_back();
+  }
+  line = saved.line;
+  peek = saved.peek;
+  text_ = std::move(saved.text);
+  position_ = saved.position;
+}
 
 void Scanner::readChar() {
   if (sourceEmpty()) throw EndOfInput();

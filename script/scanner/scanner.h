@@ -38,6 +38,19 @@ class Scanner {
     position_ = 0;
   }
 
+  // Everything a run may change: the line counter, the look-ahead, the
+  // source and the identifiers made. rollback() puts it all back.
+  struct Checkpoint {
+    std::int64_t line;
+    char peek;
+    std::string text;
+    std::size_t position;
+    std::size_t made;
+  };
+  // Takes the source out (it is moved, not copied) and notes the rest.
+  Checkpoint checkpoint();
+  void rollback(Checkpoint&& saved) noexcept;
+
   std::int64_t line = 1;
   char peek = ' ';
   std::map<std::string, const WordToken*, std::less<>> words;

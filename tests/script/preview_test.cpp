@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "script/runtime/budget.h"
+#include "script/runtime/interpreter.h"
+#include "script/runtime/natives.h"
+#include "tests/script/session.h"
+
+namespace script {
+namespace {
+
+using testing::Session;
+
+struct PreviewRow {
+  std::vector<std::string> before;  // inputs run for real first
+  std::string input;
+  bool failed;
+  std::string shown;
+};
+void PrintTo(const PreviewRow& row, std::ostream* out) { *out << ::testing::PrintToString(row.input); }
+
+class Previews : public ::testing::TestWithParam<PreviewRow> {};
+
+// The preview shows what the input would, and afterwards the same input run
+// for real shows the same (with its line number) as if never previewed.
+TEST_P(Previews, ShowWhatTheInputWouldAndChangeNothing) {
+  const PreviewRow& row = GetParam();
+  Session previewed;
+  Session plain;
+  for (const std::string& input : row.before) {
+    previewed.feed(input);
+    plain.feed(input);
+  }
+  const auto preview = previewed.interpreter.preview(row.input);
+  ASSERT_TRUE(preview.has_value());
+  EXPECT_EQ(preview->failed, row.failed);
+  EXPECT_EQ(preview->text, row.shown);
+  for (const std::string& probe : {row.input, std::string("o"), std::string("x"), std::string("1 2")}) {
+    SCOPED_TRACE(probe);
+    EXPECT_EQ(previewed.feed(probe), plain.feed(probe));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Previews,
+    ::testing::Values(PreviewRow{{}, "1+2", false, "3"}, PreviewRow{{}, "", false, "<UNDEFINED>"},
+                      PreviewRow{{}, "x = 5", false, "5"}, PreviewRow{{"x = 1"}, "x = x + 1", false, "2"},
+                      PreviewRow{{}, "x", true, "Variable \"x\" is undefined"},
+                      PreviewRow{{"o = Object()"}, "o.q", true, "Variable is undefined"},
+                      PreviewRow{{"o = Object()"}, "o.a.b", true, "Variable is undefined"},
+                      PreviewRow{{"o = Object()"}, "o.a = o", false, "Object() {nativa code}"},
+                      PreviewRow{{"o = Object()", "o.a = 1"}, "o.a.b = o.a = 5", false, "5"},
+                      PreviewRow{{"a = 1"}, "a.b = a = 5", false, "5"},
+                      PreviewRow{{}, "Object o", false, "Object() {nativa code}"},
+                      PreviewRow{{"o = Object()"}, "Object o.p", false, "Object() {nativa code}"},
+                      PreviewRow{{}, "exit", false, "<UNDEFINED>"}, PreviewRow{{}, "quit()", false, "<UNDEFINED>"},
+                      PreviewRow{{}, "sqrt 9-1", true, "Unkown Error"},
+                      PreviewRow{{}, "1.2.3", true, "Bad number"}, PreviewRow{{}, "1 2", true, "Error before the newline"},
+                      PreviewRow{{"x = 2"}, "print x", false, "<UNDEFINED>"},
+                      PreviewRow{{}, "print = 2", true, "Cannot show the result: \"print\" is not a function"},
+                      PreviewRow{{}, "pi = 3", false, "3"}, PreviewRow{{"1.2.3"}, "7", false, "7"},
+                      PreviewRow{{"sqrt() ="}, "7", false, "7"}));
+
+TEST(Preview, ExitDoesNotQuit) {
+  Session session;
+  int quits = 0;
+  session.interpreter.setQuitHandler([&quits] { ++quits; });
+  ASSERT_TRUE(session.interpreter.preview("exit").has_value());
+  ASSERT_TRUE(session.interpreter.preview("quit()").has_value());
+  EXPECT_EQ(quits, 0);
+  session.feed("exit");
+  EXPECT_EQ(quits, 1);
+}
+
+TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {
+  Session session;
+  session.feed("1 2");  // leaves an error text behind, cleared
+  const auto line = session.interpreter.scanner().line;
+  const auto words = session.interpreter.scanner().words.size();
+  const auto alive = Value::alive();
+  const auto budget = MemoryBudget::used();
+  ASSERT_TRUE(session.interpreter.preview("brandNewName = otherNewName.x = 3").has_value());
+  EXPECT_EQ(session.interpreter.scanner().line, line);
+  EXPECT_EQ(session.interpreter.scanner().words.size(), words);
+  EXPECT_EQ(session.interpreter.scanner().words.count("brandNewName"), 0u);
+  EXPECT_FALSE(session.interpreter.hasError());
+  EXPECT_EQ(session.interpreter.errorText(), "near line 1: Error before the newline");
+  EXPECT_EQ(Value::alive(), alive);
+  EXPECT_EQ(MemoryBudget::used(), budget);
+  EXPECT_EQ(session.interpreter.globalScope().lookup("brandNewName"), nullptr);
+}
+
+TEST(Preview, GivesUpOnHugeCopies) {
+  Session session;
+  session.feed("o = Object()");
+  // The tree grows like the Fibonacci numbers: about 300,000 members.
+  for (int i = 0; i < 26; ++i) session.feed(i % 2 == 0 ? "o.a = o" : "o.b = o");
+  ASSERT_GT(MemoryBudget::used(), 2 * Interpreter::previewBudget);
+  EXPECT_FALSE(session.interpreter.preview("p = o").has_value());
+  EXPECT_TRUE(session.interpreter.preview("o.a.a.a.a.a.a.a.a.a.a.a.a").has_value()) << "a small part of it";
+  EXPECT_TRUE(session.interpreter.preview("o.x = 1").has_value()) << "writing in place copies nothing";
+  EXPECT_EQ(session.feed("1+1"), "2");
+}
+
+// Random sessions, run twice: plainly, and with previews of other random
+// inputs before every input. Everything shown must be the same, byte for byte.
+TEST(Preview, RandomSessionsShowTheSameWithAndWithoutPreviews) {
+  const std::vector<std::string> pool = {
+      "x = 1", "x = x + 1", "x", "y", "y = x * 2", "o = Object()", "Object o", "o.a = o", "o.b.c = 2", "o.q",
+      "o.a.b = o.a = 5", "a = 1", "a.b = a = 5", "print x", "print", "exit", "quit()", "sqrt 9-1", "sqrt()",
+      "sqrt()=5", "1.2.3", "1 2", "pi = 3", "pi", "e.x = 2", "e.x", "1e999", "(1", "sin(x = 2)", "Object p.q",
+      "p = Object()", "Object p.q", "p.q.r = o", "-2^2", "sin", "if", "o.while = 1", "o + 1", "1 + o", "",
+      "   ", "z = sqrt(o.b.c)", "ln", "2 = 3", "o.a.a.a", "print = 2", "Object print"};
+  std::mt19937 random(20261215);
+  auto pick = [&] { return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)]; };
+  for (int round = 0; round < 200; ++round) {
+    Session plain;
+    Session previewed;
+    for (int step = 0; step < 30; ++step) {
+      const std::string input = pick();
+      for (int k = 0; k < 3; ++k) {
+        (void)previewed.interpreter.preview(k == 0 ? input : pick());
+      }
+      const Outcome expected = evaluateLine(plain.interpreter, input);
+      const Outcome actual = evaluateLine(previewed.interpreter, input);
+      ASSERT_EQ(actual.failed, expected.failed) << "round " << round << " step " << step << ": " << input;
+      ASSERT_EQ(actual.text, expected.text) << "round " << round << " step " << step << ": " << input;
+    }
+  }
+}
+
+struct FindRow {
+  std::string chain;
+  bool found;
+  std::string printed;
+};
+void PrintTo(const FindRow& row, std::ostream* out) { *out << ::testing::PrintToString(row.chain); }
+
+class Find : public ::testing::TestWithParam<FindRow> {};
+
+TEST_P(Find, NamesAValueWithoutCreatingIt) {
+  Session session;
+  session.feed("o = Object()");
+  session.feed("o.a = 2");
+  session.feed("o.b.c = 3");
+  const Value* value = session.interpreter.find(GetParam().chain);
+  ASSERT_EQ(value != nullptr, GetParam().found);
+  if (value != nullptr) {
+    EXPECT_EQ(printText(*value), GetParam().printed);
+  }
+  EXPECT_EQ(session.feed("o.zz = 1"), "1");
+  EXPECT_EQ(session.interpreter.find("o")->members.size(), 3u) << "find created nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Find,
+                         ::testing::Values(FindRow{"o", true, "Object() {nativa code}"}, FindRow{"o.a", true, "2"},
+                                           FindRow{"o.b", true, "<UNDEFINED>"}, FindRow{"o.b.c", true, "3"},
+                                           FindRow{"o.q", false, ""}, FindRow{"o.b.c.d", false, ""},
+                                           FindRow{"q", false, ""}, FindRow{"sin", true, "function() {nativa code}"},
+                                           FindRow{"", false, ""}, FindRow{"o.", false, ""}));
+
+}  // namespace
+}  // namespace script
