@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/runtime/budget.h"
 #include "script/runtime/interpreter.h"
@@ -37,30 +38,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   script::MemoryBudget::setLimit(script::MemoryBudget::used() + (4 << 20));
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   {
-    script::Interpreter interpreter;
-    int quits = 0;
-    interpreter.setQuitHandler([&quits] { ++quits; });
     if ((data[0] & 1) == 0) {
-      script::Interpreter previewed;
-      int previewedQuits = 0;
-      previewed.setQuitHandler([&previewedQuits] { ++previewedQuits; });
-      std::size_t start = 0;
-      while (start <= text.size()) {
+      std::vector<std::string> inputs;
+      for (std::size_t start = 0; start <= text.size();) {
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        const std::string input(text.substr(start, end - start));
-        const std::size_t nextEnd = end < text.size() ? std::min(text.find('\n', end + 1), text.size()) : end;
-        (void)previewed.preview(input);
-        if (end < text.size()) (void)previewed.preview(text.substr(end + 1, nextEnd - end - 1));
-        const script::Outcome expected = script::evaluateLine(interpreter, input);
-        const script::Outcome actual = script::evaluateLine(previewed, input);
-        if (expected.failed != actual.failed || expected.text != actual.text || quits != previewedQuits) {
-          __builtin_trap();
-        }
-        expectProbeShowsItself(interpreter);
-        expectProbeShowsItself(previewed);
+        inputs.emplace_back(text.substr(start, end - start));
         start = end + 1;
       }
+      // The two sessions run one after the other, so that both meet the
+      // same memory budget.
+      std::vector<script::Outcome> shown;
+      int quits = 0;
+      {
+        script::Interpreter interpreter;
+        interpreter.setQuitHandler([&quits] { ++quits; });
+        for (const std::string& input : inputs) {
+          shown.push_back(script::evaluateLine(interpreter, input));
+          expectProbeShowsItself(interpreter);
+        }
+      }
+      int previewedQuits = 0;
+      script::Interpreter previewed;
+      previewed.setQuitHandler([&previewedQuits] { ++previewedQuits; });
+      for (std::size_t i = 0; i < inputs.size(); ++i) {
+        (void)previewed.preview(inputs[i]);
+        if (i + 1 < inputs.size()) (void)previewed.preview(inputs[i + 1]);
+        const script::Outcome outcome = script::evaluateLine(previewed, inputs[i]);
+        if (outcome.failed != shown[i].failed || outcome.text != shown[i].text) __builtin_trap();
+        expectProbeShowsItself(previewed);
+      }
+      if (quits != previewedQuits) __builtin_trap();
     } else {
+      script::Interpreter interpreter;
       interpreter.run(std::string(text));
       (void)script::printText(interpreter.run("x\n"));
     }

@@ -21,12 +21,12 @@ int main(int argc, char* argv[]) {
   std::optional<QSettings> settings;
   if (settingsStoreUsable(organization, applicationName)) settings.emplace(organization, applicationName);
   showOnStart(window, settings ? &*settings : nullptr);
-  // The input history lives in the data folder, read once the window shows.
+  // The input history and the window's own state live in the data folder,
+  // read once the window shows.
   QCoreApplication::setOrganizationName(organization);
   QCoreApplication::setApplicationName(applicationName);
   QTimer::singleShot(0, &window, [&window] {
-    window.setHistoryFile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                          QStringLiteral("/history"));
+    window.setDataFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
   });
   // Decoded once the event loop runs: the window does not wait for its icon.
   // (On Windows the executable's own icon serves until then.)

@@ -1,7 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "gui/mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSettings>
+#include <QStringListModel>
+#include <QTreeView>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -27,6 +35,7 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "gui/inspector.h"
 #include "gui/welcome.h"
 #include "script/runtime/interpreter.h"
 #include "script/scanner/symbols.h"
@@ -101,6 +110,29 @@ MainWindow::MainWindow(QWidget* parent)
   auto* copyResult = new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this);
   connect(copyResult, &QShortcut::activated, this, &MainWindow::copyNewestResult);
 
+  // What the input would give, shown under it while it is typed.
+  preview_ = new QLabel(editWidget);
+  preview_->setObjectName(QStringLiteral("preview"));
+  preview_->setTextFormat(Qt::PlainText);
+  preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  preview_->setMinimumHeight(preview_->fontMetrics().height());
+  preview_->setFocusPolicy(Qt::NoFocus);
+  edit->verticalLayout->addWidget(preview_);
+  connect(edit->lineEdit, &QLineEdit::textChanged, this, &MainWindow::updatePreview);
+
+  // Names of the session, and members after "name.", offered while typing.
+  completions_ = new QStringListModel(this);
+  completer_ = new QCompleter(completions_, this);
+  completer_->setWidget(edit->lineEdit);
+  completer_->setCaseSensitivity(Qt::CaseSensitive);
+  completer_->setModelSorting(QCompleter::CaseSensitivelySortedModel);
+  completer_->setCompletionMode(QCompleter::PopupCompletion);
+  completer_->setMaxVisibleItems(10);
+  // Queued: the completer may write its own choice into the line first.
+  connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, &MainWindow::acceptCompletion,
+          Qt::QueuedConnection);
+  connect(edit->lineEdit, &QLineEdit::textEdited, this, &MainWindow::updateCompletion);
+
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
   ui->setupUi(this);
 
@@ -110,6 +142,35 @@ MainWindow::MainWindow(QWidget* parent)
   centralLayout->addWidget(keypad);
   central->setLayout(centralLayout);
   setCentralWidget(central);
+
+  // The Variables panel: hidden at first, F9 shows and hides it.
+  variables_ = new VariablesModel(*interpreter, this);
+  inspectorView_ = new QTreeView;
+  inspectorView_->setObjectName(QStringLiteral("variables"));
+  inspectorView_->setModel(variables_);
+  inspectorView_->setUniformRowHeights(true);
+  inspectorView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  inspectorView_->setFocusPolicy(Qt::ClickFocus);
+  inspectorView_->header()->setStretchLastSection(true);
+  connect(inspectorView_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    const QString chain = variables_->chain(index);
+    if (fitsInInput(chain)) edit->lineEdit->insert(chain);
+    edit->lineEdit->setFocus(Qt::OtherFocusReason);
+  });
+  inspectorDock_ = new QDockWidget(tr("Variables"), this);
+  inspectorDock_->setObjectName(QStringLiteral("inspector"));
+  inspectorDock_->setWidget(inspectorView_);
+  addDockWidget(Qt::RightDockWidgetArea, inspectorDock_);
+  inspectorDock_->hide();
+  QAction* toggle = inspectorDock_->toggleViewAction();
+  toggle->setShortcut(QKeySequence(Qt::Key_F9));
+  addAction(toggle);
+  connect(inspectorDock_, &QDockWidget::visibilityChanged, this, [this](bool) {
+    refreshInspector();
+    if (!stateFile_.isEmpty()) {
+      QSettings(stateFile_, QSettings::IniFormat).setValue(QStringLiteral("inspector/visible"), !inspectorDock_->isHidden());
+    }
+  });
 
   edit->lineEdit->setFocus(Qt::OtherFocusReason);
 }
@@ -134,7 +195,113 @@ void MainWindow::on_actionAbout_triggered() {
   edit->lineEdit->setFocus(Qt::OtherFocusReason);
 }
 
-void MainWindow::setHistoryFile(const QString& path) { history_.attachFile(path); }
+void MainWindow::setDataFolder(const QString& folder) {
+  history_.attachFile(folder + QStringLiteral("/history"));
+  stateFile_ = folder + QStringLiteral("/window.ini");
+  if (QSettings(stateFile_, QSettings::IniFormat).value(QStringLiteral("inspector/visible"), false).toBool()) {
+    inspectorDock_->show();
+  }
+}
+
+// The source an input runs as: typographic symbols in the language's
+// spelling, then Latin-1 (which turns anything else outside it into "?").
+std::string MainWindow::sourceOf(const QString& typed) const {
+  const QByteArray utf8 = typed.toUtf8();
+  const std::string spelled = script::rewriteSymbols(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+  const QByteArray latin1 = QString::fromUtf8(spelled.data(), qsizetype(spelled.size())).toLatin1();
+  return std::string(latin1.constData(), std::size_t(latin1.size()));
+}
+
+void MainWindow::updatePreview(const QString& typed) {
+  // Very long inputs are not previewed: typing must stay instant.
+  constexpr qsizetype longestPreviewed = 10'000;
+  std::optional<script::Interpreter::Preview> shown;
+  if (!typed.trimmed().isEmpty() && typed.size() <= longestPreviewed) shown = interpreter->preview(sourceOf(typed));
+  if (!shown) {
+    preview_->clear();
+    return;
+  }
+  QPalette palette = preview_->palette();
+  QColor color = shown->failed ? QColor(0xc0, 0x50, 0x50) : edit->textEdit->palette().color(QPalette::Text);
+  color.setAlphaF(shown->failed ? 0.85f : 0.55f);
+  palette.setColor(QPalette::WindowText, color);
+  preview_->setPalette(palette);
+  const QString text = QString::fromLatin1(shown->text.data(), qsizetype(shown->text.size()));
+  preview_->setText(preview_->fontMetrics().elidedText(QStringLiteral("= ") + text, Qt::ElideRight,
+                                                       std::max(preview_->width(), 40)));
+  preview_->setToolTip(text);
+}
+
+// Offers the names that complete the word before the cursor: members of the
+// value a chain names after "chain.", global names otherwise; nothing inside
+// a number.
+void MainWindow::updateCompletion() {
+  const QLineEdit* line = edit->lineEdit;
+  const QString text = line->text();
+  const qsizetype cursor = line->cursorPosition();
+  const auto isWordChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+  qsizetype start = cursor;
+  while (start > 0 && isWordChar(text.at(start - 1)) && text.at(start - 1).unicode() < 128) --start;
+  const QString prefix = text.mid(start, cursor - start);
+  QStringList offers;
+  const bool afterDot = start > 0 && text.at(start - 1) == QLatin1Char('.');
+  const bool inNumber = (!prefix.isEmpty() && prefix.at(0).isDigit()) ||
+                        (afterDot && start > 1 && text.at(start - 2).isDigit());
+  if (!inNumber && (afterDot || !prefix.isEmpty())) {
+    const QByteArray prefixBytes = prefix.toLatin1();
+    const std::string_view wanted(prefixBytes.constData(), std::size_t(prefixBytes.size()));
+    constexpr qsizetype mostOffered = 200;
+    const auto offer = [&](std::string_view name) {
+      if (offers.size() < mostOffered && name.starts_with(wanted) && name.size() > wanted.size()) {
+        offers.append(QString::fromLatin1(name.data(), qsizetype(name.size())));
+      }
+    };
+    if (afterDot) {
+      qsizetype chainStart = start - 1;
+      while (chainStart > 0 && (isWordChar(text.at(chainStart - 1)) || text.at(chainStart - 1) == QLatin1Char('.'))) {
+        --chainStart;
+      }
+      const QByteArray chain = text.mid(chainStart, start - 1 - chainStart).toLatin1();
+      const script::Value* value =
+          chain.isEmpty() ? nullptr : interpreter->find(std::string_view(chain.constData(), std::size_t(chain.size())));
+      if (value != nullptr) {
+        for (const auto& [name, member] : value->members) offer(std::string_view(name));
+      }
+    } else {
+      interpreter->globalScope().forEachBinding([&](std::string_view name, const script::Value&) { offer(name); });
+    }
+  }
+  completionPrefix_ = prefix;
+  completionText_ = text;
+  completionCursor_ = cursor;
+  if (offers.isEmpty()) {
+    completer_->popup()->hide();
+    return;
+  }
+  completions_->setStringList(offers);
+  completer_->setCompletionPrefix(prefix);
+  completer_->complete();
+  completer_->popup()->setCurrentIndex(completer_->completionModel()->index(0, 0));
+}
+
+// Puts the chosen name in place of the word it completes, in the line as it
+// was when the names were offered.
+void MainWindow::acceptCompletion(const QString& completion) {
+  QLineEdit* line = edit->lineEdit;
+  const qsizetype start = completionCursor_ - completionPrefix_.size();
+  const QString text = completionText_.left(start) + completion + completionText_.mid(completionCursor_);
+  if (text.size() > maxInputLength) return;
+  line->setText(text);
+  line->setCursorPosition(int(start + completion.size()));
+}
+
+void MainWindow::refreshInspector() {
+  if (inspectorDock_->isHidden()) {
+    variables_->clear();
+  } else {
+    variables_->refresh();
+  }
+}
 
 // Takes back the insertion that made the input too long, whole. (The line
 // edit's own undo would take it back one character at a time.)
@@ -159,17 +326,18 @@ void MainWindow::evaluate() {
   const QString typed = edit->lineEdit->text();
   // Typographic symbols ("×", "÷", "π", ...) become the language's spelling
   // before the text is taken as Latin-1, which would turn them into "?".
-  const QByteArray utf8 = typed.toUtf8();
-  const std::string spelled = script::rewriteSymbols(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-  const QByteArray latin1 = QString::fromUtf8(spelled.data(), qsizetype(spelled.size())).toLatin1();
+  std::string latin1 = sourceOf(typed);
+  const QString source = QString::fromLatin1(latin1.data(), qsizetype(latin1.size())) + QLatin1Char('\n');
+  completer_->popup()->hide();
   // Cleared before the run, so the input is gone whatever the outcome; the
   // history keeps it.
   edit->lineEdit->clear();
   history_.add(typed);
 
-  const script::Outcome outcome =
-      script::evaluateLine(*interpreter, std::string(latin1.constData(), std::size_t(latin1.size())));
-  const QString source = QString::fromLatin1(latin1) + QLatin1Char('\n');
+  const script::Outcome outcome = script::evaluateLine(*interpreter, std::move(latin1));
+  // The tree points into the session's values: it is read again before
+  // anything else can paint it.
+  refreshInspector();
 
   QString shownText = QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size()));
   if (shownText.endsWith(QLatin1Char('\n'))) shownText.chop(1);

@@ -5,9 +5,17 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <string>
 
 #include "gui/console.h"
 #include "gui/keypad.h"
+
+class QCompleter;
+class QDockWidget;
+class QLabel;
+class QStringListModel;
+class QTreeView;
+class VariablesModel;
 
 namespace Ui {
 class MainWindow;
@@ -36,9 +44,10 @@ class MainWindow : public QMainWindow {
   void applyOrientation(unsigned choice);
   Orientation orientation() const { return orientation_; }
 
-  // Keeps the input history in this file from now on, after reading the
-  // newest entries already in it.
-  void setHistoryFile(const QString& path);
+  // Keeps the window's own state in this folder from now on: the input
+  // history (after reading the newest entries already there) and whether
+  // the Variables panel is shown.
+  void setDataFolder(const QString& folder);
 
   // The plain text of each console entry's outcome, oldest first, and
   // whether it was an error.
@@ -72,6 +81,11 @@ class MainWindow : public QMainWindow {
   void copyConsoleSelection() const;
   void copyNewestResult() const;
   bool selectNumberAt(const QPoint& viewportPosition);
+  std::string sourceOf(const QString& typed) const;
+  void updatePreview(const QString& typed);
+  void updateCompletion();
+  void acceptCompletion(const QString& completion);
+  void refreshInspector();
 
   InputHistory history_;
   bool aboutOpen_ = false;
@@ -80,6 +94,17 @@ class MainWindow : public QMainWindow {
   int acceptedCursor_ = 0;
   Orientation orientation_ = Orientation::Automatic;
   QList<Shown> shown_;
+  QLabel* preview_ = nullptr;
+  QCompleter* completer_ = nullptr;
+  QStringListModel* completions_ = nullptr;
+  // The word being completed, and the line and cursor when it was offered.
+  QString completionPrefix_;
+  QString completionText_;
+  qsizetype completionCursor_ = 0;
+  QDockWidget* inspectorDock_ = nullptr;
+  QTreeView* inspectorView_ = nullptr;
+  VariablesModel* variables_ = nullptr;
+  QString stateFile_;
   // Whether the console shows its end; kept there when the window resizes.
   bool consoleAtEnd_ = true;
 };

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
+#include <QDockWidget>
+#include <QLabel>
+#include <QTreeView>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
@@ -357,16 +361,16 @@ class TestMainWindow : public QObject {
 
   void historySurvivesARestart() {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("data/history"));
+    const QString path = folder.filePath(QStringLiteral("data"));
     {
       Window w;
-      w.window.setHistoryFile(path);
+      w.window.setDataFolder(path);
       w.enter(QStringLiteral("1+1"));
       w.enter(QStringLiteral("x = \u00e9\\n"));
       w.enter(QStringLiteral("two\nlines"));
     }
     Window w;
-    w.window.setHistoryFile(path);
+    w.window.setDataFolder(path);
     QTest::keyClick(w.line, Qt::Key_Up);
     QCOMPARE(w.line->text(), QStringLiteral("two\nlines"));
     QTest::keyClick(w.line, Qt::Key_Up);
@@ -418,7 +422,7 @@ class TestMainWindow : public QObject {
       }
     }
     Window w;
-    w.window.setHistoryFile(path);
+    w.window.setDataFolder(folder.path());
     w.enter(QStringLiteral("1+2"));
     QCOMPARE(w.lines().last(), QStringLiteral("3"));
     QTest::keyClick(w.line, Qt::Key_Up);
@@ -623,6 +627,146 @@ class TestMainWindow : public QObject {
     });
     about->trigger();
     QCOMPARE(dialogs, 1);
+  }
+
+  void previewShowsWhatTheInputWouldGive_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("blank") << "   " << "";
+    QTest::newRow("sum") << "1+2" << "= 3";
+    QTest::newRow("symbols") << "2\u00D7\u03C0" << "= 6.28318530717959";
+    QTest::newRow("error") << "x +" << "= Variable \"x\" is undefined";
+    QTest::newRow("assignment") << "y = 4" << "= 4";
+  }
+
+  void previewShowsWhatTheInputWouldGive() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    auto* preview = w.window.findChild<QLabel*>(QStringLiteral("preview"));
+    QVERIFY(preview != nullptr);
+    w.line->insert(typed);
+    QCOMPARE(preview->text(), shown);
+    QCOMPARE(QApplication::focusWidget(), w.line);
+    QVERIFY(w.lines().isEmpty());  // a preview appends nothing
+    // The preview changed nothing: the assignment is not made until Enter.
+    w.enter(QStringLiteral("y"));
+    QCOMPARE(w.lines().last(), QStringLiteral("near line 1: Variable \"y\" is undefined"));
+  }
+
+  // What the completer offers after typing `typed` at the end of the line.
+  static QStringList offers(Window& w, const QString& typed) {
+    w.line->clear();
+    QTest::keyClicks(w.line, typed);
+    auto* completer = w.window.findChild<QCompleter*>();
+    if (completer == nullptr || !completer->popup()->isVisible()) return {};
+    QStringList out;
+    for (int row = 0; row < completer->completionModel()->rowCount(); ++row) {
+      out << completer->completionModel()->index(row, 0).data().toString();
+    }
+    return out;
+  }
+
+  void completionOffersNamesAndMembers() {
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.enter(QStringLiteral("o = Object()"));
+    w.enter(QStringLiteral("o.alpha = 1"));
+    w.enter(QStringLiteral("o.beta.gamma = 2"));
+    w.enter(QStringLiteral("sinus = 3"));
+    QCOMPARE(offers(w, QStringLiteral("si")), QStringList({"sin", "sinh", "sinus"}));
+    QCOMPARE(offers(w, QStringLiteral("2*co")), QStringList({"cos", "cosh"}));
+    QCOMPARE(offers(w, QStringLiteral("o.")), QStringList({"alpha", "beta"}));
+    QCOMPARE(offers(w, QStringLiteral("o.beta.g")), QStringList({"gamma"}));
+    QCOMPARE(offers(w, QStringLiteral("1.5e")), QStringList());
+    QCOMPARE(offers(w, QStringLiteral("2e")), QStringList());
+    QCOMPARE(offers(w, QStringLiteral("nothing.")), QStringList());
+    // Enter takes the first offer; a second Enter evaluates.
+    // Keys go to the popup while it is open, as a real keyboard's do.
+    const auto keyTarget = [] {
+      return QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
+                                                          : QApplication::focusWidget();
+    };
+    offers(w, QStringLiteral("o.al"));
+    QTest::keyClick(keyTarget(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.line->text(), QStringLiteral("o.alpha"));
+    QTest::keyClick(w.line, Qt::Key_Return);
+    QCOMPARE(w.lines().last(), QStringLiteral("1"));
+    // Escape closes the popup and keeps the line.
+    offers(w, QStringLiteral("sin"));
+    QTest::keyClick(keyTarget(), Qt::Key_Escape);
+    QCOMPARE(w.line->text(), QStringLiteral("sin"));
+  }
+
+  void inspectorShowsTheBindingsAsATree() {
+    QTemporaryDir folder;
+    Window w;
+    w.window.setDataFolder(folder.path());
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    auto* dock = w.window.findChild<QDockWidget*>(QStringLiteral("inspector"));
+    auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
+    QVERIFY(dock != nullptr && view != nullptr);
+    QVERIFY(dock->isHidden());
+    QTest::keyClick(w.line, Qt::Key_F9);
+    QVERIFY(!dock->isHidden());
+    w.enter(QStringLiteral("o = Object()"));
+    w.enter(QStringLiteral("o.a.b = 7"));
+    QAbstractItemModel* model = view->model();
+    QModelIndex o;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      if (model->index(row, 0).data().toString() == QLatin1String("o")) o = model->index(row, 0);
+    }
+    QVERIFY(o.isValid());
+    QCOMPARE(model->rowCount(), 20);
+    QCOMPARE(o.siblingAtColumn(1).data().toString(), QStringLiteral("Object"));
+    QCOMPARE(o.siblingAtColumn(2).data().toString(), QStringLiteral("Object() {nativa code}"));
+    QVERIFY(model->hasChildren(o));
+    QCOMPARE(model->rowCount(o), 0);  // not read until expanded
+    view->expand(o);
+    QCoreApplication::processEvents();
+    QCOMPARE(model->rowCount(o), 1);
+    const QModelIndex a = model->index(0, 0, o);
+    view->expand(a);
+    QCoreApplication::processEvents();
+    const QModelIndex b = model->index(0, 0, a);
+    QCOMPARE(b.siblingAtColumn(2).data().toString(), QStringLiteral("7"));
+    // Double-click inserts the chain.
+    view->doubleClicked(b);
+    QCOMPARE(w.line->text(), QStringLiteral("o.a.b"));
+    // Shown again after a restart, from the data folder.
+    Window again;
+    again.window.setDataFolder(folder.path());
+    QVERIFY(!again.window.findChild<QDockWidget*>(QStringLiteral("inspector"))->isHidden());
+  }
+
+  void inspectorOpensADeepChainLazily() {
+    Window w;
+    w.window.show();
+    auto* dock = w.window.findChild<QDockWidget*>(QStringLiteral("inspector"));
+    dock->show();
+    w.enter(QStringLiteral("o = Object()"));
+    QString chain = QStringLiteral("o");
+    for (int i = 0; i < 20'000; ++i) chain += QStringLiteral(".a");
+    w.enter(chain + QStringLiteral(" = 1"));
+    auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
+    QAbstractItemModel* model = view->model();
+    QModelIndex node;
+    for (int row = 0; row < model->rowCount(); ++row) {
+      if (model->index(row, 0).data().toString() == QLatin1String("o")) node = model->index(row, 0);
+    }
+    for (int depth = 0; depth < 50; ++depth) {
+      view->expand(node);
+      QCoreApplication::processEvents();
+      QCOMPARE(model->rowCount(node), 1);
+      node = model->index(0, 0, node);
+    }
+    QCOMPARE(node.data(Qt::ToolTipRole).toString().size(), 1 + 2 * 50);
   }
 
   void orientationIsRecorded() {
