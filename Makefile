@@ -34,8 +34,10 @@ bench: deps
 	build-bench/bench/engine_bench
 	build-bench/bench/memory_bench doubling
 	build-bench/bench/memory_bench long-name
+	build-bench/bench/preview_bench
 	bench/vs-bc build-bench
 	build-bench/bench/console_bench
+	build-bench/bench/console_bench --inspector
 	bench/startup build-bench
 
 # The engine's fuzzer for FUZZ_SECONDS (clang, ASan, UBSan).

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Time of one evaluation in the real window, from evaluate() to the fragment
 // shown, with 0, 1,000, 10,000 and 100,000 entries already in the console.
+// Typing the input runs the live preview; with --inspector the Variables
+// panel is shown and refreshed too.
 #include <QApplication>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -53,6 +56,8 @@ int main(int argc, char* argv[]) {
   MainWindow window;
   window.resize(360, 520);
   window.show();
+  const bool inspector = argc > 1 && QByteArray(argv[1]) == "--inspector";
+  if (inspector) window.findChild<QDockWidget*>(QStringLiteral("inspector"))->show();
   QApplication::processEvents();
   auto* line = window.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
   auto* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
@@ -61,6 +66,7 @@ int main(int argc, char* argv[]) {
   int entries = 0;
   double base = 0;
   double last = 0;
+  std::printf("console with the live preview%s\n", inspector ? " and the Variables panel" : "");
   std::printf("%-10s %14s %10s\n", "entries", "median (us)", "vs empty");
   for (const int target : {0, 1000, 10000, 100000}) {
     QElapsedTimer filling;

@@ -132,6 +132,9 @@ MainWindow::MainWindow(QWidget* parent)
   connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, &MainWindow::acceptCompletion,
           Qt::QueuedConnection);
   connect(edit->lineEdit, &QLineEdit::textEdited, this, &MainWindow::updateCompletion);
+  // Tab or Enter takes the highlighted name, Escape closes the list; checked
+  // here before the completer's own handling.
+  completer_->popup()->installEventFilter(this);
 
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
   ui->setupUi(this);
@@ -152,6 +155,9 @@ MainWindow::MainWindow(QWidget* parent)
   inspectorView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   inspectorView_->setFocusPolicy(Qt::ClickFocus);
   inspectorView_->header()->setStretchLastSection(true);
+  inspectorView_->header()->setSectionResizeMode(VariablesModel::NameColumn, QHeaderView::ResizeToContents);
+  inspectorView_->header()->setSectionResizeMode(VariablesModel::KindColumn, QHeaderView::ResizeToContents);
+  inspectorView_->setMinimumWidth(inspectorView_->fontMetrics().horizontalAdvance(QStringLiteral("x")) * 40);
   connect(inspectorView_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
     const QString chain = variables_->chain(index);
     if (fitsInInput(chain)) edit->lineEdit->insert(chain);
@@ -487,6 +493,22 @@ bool MainWindow::consoleEvent(QEvent* event) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    QAbstractItemView* popup = completer_->popup();
+    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+      QModelIndex chosen = popup->currentIndex();
+      if (!chosen.isValid()) chosen = popup->model()->index(0, 0);
+      popup->hide();
+      if (chosen.isValid()) acceptCompletion(chosen.data().toString());
+      return true;
+    }
+    if (key == Qt::Key_Escape) {
+      popup->hide();
+      return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
   if (watched == edit->textEdit || watched == edit->textEdit->viewport()) {
     if (consoleEvent(event)) return true;
     return QMainWindow::eventFilter(watched, event);

@@ -51,12 +51,15 @@ Value Interpreter::run(std::string source) {
 std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) {
   // Saved: what a run changes outside the bindings and values, which the
   // journal takes care of.
-  const std::string savedError = lastError_;
-  const bool savedPending = errorPending_;
+  std::string savedError = std::move(lastError_);
+  lastError_.clear();
+  const bool savedPending = std::exchange(errorPending_, false);
   Scanner::Checkpoint scanned = scanner_.checkpoint();
   TokenHandle savedCurrent = std::move(evaluator_.current);
-  std::deque<TokenHandle> savedRecorded = std::move(evaluator_.recorded);
-  evaluator_.recorded.clear();
+  // Between inputs nothing is recorded, and moving an empty queue would
+  // still allocate.
+  std::deque<TokenHandle> savedRecorded;
+  if (!evaluator_.recorded.empty()) savedRecorded = std::exchange(evaluator_.recorded, {});
   const bool savedReplaying = std::exchange(evaluator_.replaying, false);
   const std::int64_t savedLimit = MemoryBudget::limit();
   const std::int64_t failuresBefore = MemoryBudget::failures();
@@ -92,12 +95,13 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
 
   evaluator_.journal = nullptr;
   evaluator_.current = std::move(savedCurrent);
-  evaluator_.recorded = std::move(savedRecorded);
+  evaluator_.recorded.clear();
+  if (!savedRecorded.empty()) evaluator_.recorded = std::move(savedRecorded);
   evaluator_.replaying = savedReplaying;
   journal.undo();
   scanner_.rollback(std::move(scanned));
   MemoryBudget::setLimit(savedLimit);
-  lastError_ = savedError;
+  lastError_ = std::move(savedError);
   errorPending_ = savedPending;
   return shown;
 }

@@ -34,6 +34,7 @@ bool startsOperator(char c) {
 }  // namespace
 
 Scanner::Scanner() {
+  spare_.reserve(maxSpare);
   made_.push_back(std::make_unique<WordToken>("if", TokenTag::If));
   made_.push_back(std::make_unique<WordToken>("else", TokenTag::Else));
   made_.push_back(std::make_unique<WordToken>("while", TokenTag::While));
@@ -57,7 +58,8 @@ Scanner::Checkpoint Scanner::checkpoint() {
 
 void Scanner::rollback(Checkpoint&& saved) noexcept {
   while (made_.size() > saved.made) {
-    words.erase(made_.back()->lexeme);
+    auto node = words.extract(made_.back()->lexeme);
+    if (spare_.size() < maxSpare) spare_.push_back(Spare{std::move(node), std::move(made_.back())});
     made_.pop_back();
   }
   line = saved.line;
@@ -123,6 +125,13 @@ TokenHandle Scanner::scanWord() {
   } while (isWordPart(peek));
   if (auto found = words.find(buffer_); found != words.end()) {
     return TokenHandle::shared(*found->second);
+  }
+  for (auto spare = spare_.begin(); spare != spare_.end(); ++spare) {
+    if (spare->token->lexeme != buffer_) continue;
+    made_.push_back(std::move(spare->token));
+    words.insert(std::move(spare->node));
+    spare_.erase(spare);
+    return TokenHandle::shared(*made_.back());
   }
   made_.push_back(std::make_unique<WordToken>(buffer_, TokenTag::Identifier));
   const WordToken& word = *made_.back();

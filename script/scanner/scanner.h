@@ -64,6 +64,14 @@ class Scanner {
   std::string buffer_;
   // The word tokens this scanner made: its reserved words and identifiers.
   std::vector<std::unique_ptr<WordToken>> made_;
+  // Identifiers taken back by rollback(), kept with their table nodes so that
+  // the next preview of the same input makes them again without allocating.
+  struct Spare {
+    decltype(words)::node_type node;
+    std::unique_ptr<WordToken> token;
+  };
+  static constexpr std::size_t maxSpare = 64;
+  std::vector<Spare> spare_;
 };
 
 // Converts a collected numeral; nullopt-like failure is signalled by false.
