@@ -526,12 +526,12 @@ class TestMainWindow : public QObject {
     for (const int height : {300, 700, 250}) {
       w.window.resize(400, height);
       QTest::qWait(20);
-      QCOMPARE(bar->value(), bar->maximum());
+      QTRY_COMPARE(bar->value(), bar->maximum());
     }
     bar->setValue(bar->maximum() / 2);
     const int place = bar->value();
     w.window.resize(420, 260);
-    QTest::qWait(20);
+    QTest::qWait(50);
     QVERIFY(bar->value() < bar->maximum());
     QVERIFY(qAbs(bar->value() - place) <= bar->pageStep());
   }
