@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // brantel-calc-cli: the calculator's engine in a terminal. Evaluates its
-// arguments, or standard input one line at a time, in one session.
+// expression arguments and script files in order, in one session, then
+// standard input one line at a time (interactively on a terminal).
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,13 +19,21 @@
 #include "cli/session.h"
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #define BRANTEL_ISATTY _isatty
 #define BRANTEL_READ _read
+#define BRANTEL_OPEN _open
+#define BRANTEL_CLOSE _close
 #else
+#include <fcntl.h>
+#include <langinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #define BRANTEL_ISATTY isatty
 #define BRANTEL_READ read
+#define BRANTEL_OPEN open
+#define BRANTEL_CLOSE close
 #endif
 
 #ifdef BRANTEL_HAVE_LIBEDIT
@@ -34,15 +44,27 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: brantel-calc-cli [OPTION]... [--] [EXPRESSION]...\n"
-    "Evaluates each EXPRESSION in one session and prints its result, one line each.\n"
-    "Without expressions, reads one input per line from standard input; on a\n"
-    "terminal with a \">> \" prompt, line editing and history.\n"
+    "Evaluates each EXPRESSION and each script FILE, in the order given, in one\n"
+    "session, and prints every result on a line of its own. Without expressions\n"
+    "or files, reads one input per line from standard input; on a terminal with\n"
+    "a \">> \" prompt, line editing, Tab completion and history.\n"
     "\n"
-    "  -h, --help     show this help and exit\n"
-    "  -V, --version  show the version and exit\n"
-    "  --             treat every later argument as an expression (for -2^2)\n"
+    "  -f, --file FILE  run each line of FILE as one input (- for standard input);\n"
+    "                   a first line starting with #! is skipped\n"
+    "  -i               go on interactively after the expressions and files\n"
+    "  -q               no banner when the interactive session starts\n"
+    "  -h, --help       show this help and exit\n"
+    "  -V, --version    show the version and exit\n"
+    "  --               treat every later argument as an expression (for -2^2)\n"
     "\n"
-    "Exit status: 0 when every input succeeded, 1 when one failed, 2 for a usage error.\n";
+#ifdef _WIN32
+    "Ctrl-C discards the line being typed; Ctrl-Z then Enter ends the session.\n"
+#else
+    "Ctrl-C discards the line being typed; Ctrl-D ends the session.\n"
+#endif
+    "Exit status: 0 when every input succeeded, 1 when one failed, 2 for a usage\n"
+    "error, a file that cannot be read, or a read or write failure.\n"
+    "The manual page brantel-calc-cli(1) tells more.\n";
 
 constexpr std::string_view programName = "brantel-calc-cli";
 
@@ -74,9 +96,10 @@ struct Streams {
   bool outputFailed() {
     const int error = outBuffer.error();
     if (error == 0) return false;
-    if (error != EPIPE) {
+    if (error != EPIPE && !reported_) {
       err << programName << ": write error: " << std::strerror(error) << '\n';
       err.flush();
+      reported_ = true;
     }
     return true;
   }
@@ -88,20 +111,43 @@ struct Streams {
     err.flush();
     return troubleStatus;
   }
+
+ private:
+  bool reported_ = false;
 };
 
-// Reads standard input in blocks and feeds it line by line. Output is
-// flushed before each read that may wait, so that a program talking to us
-// through pipes sees every answer before it sends the next line.
-int runPiped(cli::Session& session, Streams& streams) {
+// One thing to run, in command-line order: an expression, or a script file
+// (already opened, so that a missing file stops everything before anything
+// runs).
+struct Source {
+  bool isFile = false;
+  std::string text;  // the expression, or the file's name
+  int fd = -1;
+};
+
+enum class Outcome { Continue, Quit, Failed };
+
+// Reads a file descriptor in blocks and feeds it line by line; a last line
+// without a line feed is an input too. Output is flushed before each read
+// that may wait, so that a program talking to us through pipes sees every
+// answer before it sends the next line. With `script` set, a first line
+// starting with "#!" counts as a blank input.
+Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams, int& status) {
   std::vector<char> block(1 << 16);
   std::string line;
+  bool first = true;
+  const auto feedLine = [&] {
+    if (first && script && line.starts_with("#!")) line.clear();
+    first = false;
+    session.feed(line);
+    line.clear();
+  };
   for (;;) {
     session.flush();
-    if (streams.outputFailed()) return troubleStatus;
-    const auto got = BRANTEL_READ(0, block.data(), static_cast<unsigned>(block.size()));
+    if (streams.outputFailed()) return status = troubleStatus, Outcome::Failed;
+    const auto got = BRANTEL_READ(fd, block.data(), static_cast<unsigned>(block.size()));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return streams.fail("read error", errno);
+    if (got < 0) return status = streams.fail("read error", errno), Outcome::Failed;
     if (got == 0) break;
     const char* next = block.data();
     const char* const end = block.data() + got;
@@ -109,39 +155,121 @@ int runPiped(cli::Session& session, Streams& streams) {
       const auto* feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
       const char* const stop = feed == nullptr ? end : feed;
       if (static_cast<std::size_t>(stop - next) > maxLineBytes - line.size()) {
-        return streams.fail("input line longer than 256 MiB", 0);
+        return status = streams.fail("input line longer than 256 MiB", 0), Outcome::Failed;
       }
       line.append(next, stop);
       if (feed == nullptr) break;
       next = feed + 1;
-      session.feed(line);
-      line.clear();
-      if (session.quitRequested()) {
-        session.flush();
-        return streams.outputFailed() ? troubleStatus : session.exitStatus();
-      }
+      feedLine();
+      if (session.quitRequested()) return Outcome::Quit;
     }
   }
-  // A last line without a line feed is an input too.
-  if (!line.empty()) session.feed(line);
-  session.flush();
-  return streams.outputFailed() ? troubleStatus : session.exitStatus();
+  if (!line.empty()) feedLine();
+  return session.quitRequested() ? Outcome::Quit : Outcome::Continue;
 }
 
-int runInteractive(cli::Session& session, Streams& streams) {
 #ifdef BRANTEL_HAVE_LIBEDIT
+
+volatile std::sig_atomic_t interrupted = 0;
+extern "C" void onInterrupt(int) { interrupted = 1; }
+
+// Tab completion: names of the session, members after "name.".
+cli::Session* completing = nullptr;
+std::vector<std::string> offered;
+std::size_t nextOffered = 0;
+
+extern "C" char* offerCompletion(const char* word, int state) {
+  if (state == 0) {
+    offered = completing->completions(word);
+    nextOffered = 0;
+  }
+  if (nextOffered >= offered.size()) return nullptr;
+  return strdup(offered[nextOffered++].c_str());
+}
+
+extern "C" char** completeWord(const char* word, int, int) {
+  // Never fall back to file names.
+  rl_attempted_completion_over = 1;
+  return rl_completion_matches(word, offerCompletion);
+}
+
+extern "C" char* noCompletion(const char*, int) { return nullptr; }
+
+// The interactive history: $XDG_STATE_HOME/brantel-calc/history, or
+// ~/.local/state/brantel-calc/history. Empty when there is no home.
+std::string historyFile() {
+  std::string folder;
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/') {
+    folder = state;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
+    folder = std::string(home) + "/.local/state";
+  } else {
+    return {};
+  }
+  folder += "/brantel-calc";
+  // Each level in turn; one that exists already is fine.
+  for (std::size_t slash = folder.find('/', 1); ; slash = folder.find('/', slash + 1)) {
+    ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    if (slash == std::string::npos) break;
+  }
+  return folder + "/history";
+}
+
+#endif
+
+constexpr int historyEntries = 1000;
+
+int runInteractive(cli::Session& session, Streams& streams, bool banner) {
+  if (banner) {
+    streams.out << programName << " " BRANTEL_VERSION " - "
+#ifdef _WIN32
+                << "Ctrl-Z then Enter quits\n";
+#else
+                << "Ctrl-D quits\n";
+#endif
+  }
+#ifdef BRANTEL_HAVE_LIBEDIT
+  // Ctrl-C interrupts the line editor (no automatic restart), which then
+  // gives up its line; the session goes on with a fresh prompt.
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  rl_catch_signals = 0;
+  completing = &session;
+  rl_attempted_completion_function = completeWord;
+  rl_completion_entry_function = noCompletion;
+  rl_basic_word_break_characters = " \t\n+-*/^()=,<>!&|";
+  rl_completion_append_character = '\0';
+  const std::string history = historyFile();
+  stifle_history(historyEntries);
+  // A missing or unreadable file leaves the history empty.
+  if (!history.empty()) (void)read_history(history.c_str());
   for (;;) {
     session.flush();
     if (streams.outputFailed()) return troubleStatus;
+    interrupted = 0;
     const std::unique_ptr<char, decltype(&std::free)> input(readline(">> "), &std::free);
+    if (!input && interrupted) {
+      streams.out << '\n';
+      continue;
+    }
     if (!input) {
       streams.out << '\n';
       break;
     }
-    if (*input.get() != '\0') add_history(input.get());
+    const std::string_view typed = input.get();
+    if (typed.find_first_not_of(" \t\r") != std::string_view::npos) {
+      add_history(input.get());
+      // Written after every input, so that a crash loses nothing; an
+      // unwritable file keeps the history in memory only.
+      if (!history.empty()) (void)write_history(history.c_str());
+    }
     session.feed(input.get());
     if (session.quitRequested()) break;
   }
+  completing = nullptr;
 #else
   std::string input;
   for (;;) {
@@ -159,16 +287,47 @@ int runInteractive(cli::Session& session, Streams& streams) {
   return streams.outputFailed() ? troubleStatus : session.exitStatus();
 }
 
+// True when the terminal's characters are UTF-8 (the user's locale says so).
+bool utf8Terminal() {
+#ifdef _WIN32
+  return true;
+#else
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+#endif
+}
+
+struct Options {
+  std::vector<Source> sources;
+  bool interactiveAfter = false;
+  bool quiet = false;
+};
+
+// Closes the files it opened, whatever happens.
+struct OpenFiles {
+  std::vector<Source>* sources = nullptr;
+  ~OpenFiles() {
+    for (const Source& source : *sources) {
+      if (source.isFile && source.fd > 0) BRANTEL_CLOSE(source.fd);
+    }
+  }
+};
+
 int run(int argc, char** argv, Streams& streams) {
-  std::vector<std::string_view> expressions;
+  Options options;
   bool optionsEnded = false;
+  const auto usageError = [&](std::string_view message) {
+    streams.err << programName << ": " << message << "\n"
+                << "Try 'brantel-calc-cli --help' for more information.\n";
+    return troubleStatus;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     const bool looksLikeOption = argument.size() > 1 && argument[0] == '-' &&
                                  (argument[1] == '-' || (argument[1] >= 'a' && argument[1] <= 'z') ||
                                   (argument[1] >= 'A' && argument[1] <= 'Z'));
     if (optionsEnded || !looksLikeOption) {
-      expressions.push_back(argument);
+      options.sources.push_back({false, std::string(argument)});
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "-h" || argument == "--help") {
@@ -177,23 +336,68 @@ int run(int argc, char** argv, Streams& streams) {
     } else if (argument == "-V" || argument == "--version") {
       streams.out << "brantel-calc-cli " BRANTEL_VERSION "\n" << std::flush;
       return streams.outputFailed() ? troubleStatus : 0;
+    } else if (argument == "-i") {
+      options.interactiveAfter = true;
+    } else if (argument == "-q") {
+      options.quiet = true;
+    } else if (argument == "-f" || argument == "--file") {
+      if (i + 1 >= argc) return usageError("option '" + std::string(argument) + "' needs a file name");
+      options.sources.push_back({true, argv[++i]});
+    } else if (argument.starts_with("--file=")) {
+      options.sources.push_back({true, std::string(argument.substr(7))});
     } else {
-      streams.err << "brantel-calc-cli: unknown option '" << argument << "'\n"
-                  << "Try 'brantel-calc-cli --help' for more information.\n";
-      return troubleStatus;
+      return usageError("unknown option '" + std::string(argument) + "'");
     }
   }
 
-  cli::Session session(streams.out, streams.err, wantColor() && expressions.empty() && isTerminal(0));
-  if (!expressions.empty()) {
-    for (const std::string_view expression : expressions) {
-      session.feed(expression);
-      if (session.quitRequested()) break;
+  // Every file is opened before anything runs.
+  OpenFiles openFiles{&options.sources};
+  bool readsStandardInput = false;
+  for (Source& source : options.sources) {
+    if (!source.isFile) continue;
+    if (source.text == "-") {
+      source.fd = 0;
+      readsStandardInput = true;
+      continue;
     }
+    source.fd = BRANTEL_OPEN(source.text.c_str(), O_RDONLY);
+    if (source.fd < 0) return streams.fail("cannot read " + source.text, errno);
+  }
+
+  const bool interactive = isTerminal(0) && (options.sources.empty() || options.interactiveAfter);
+  cli::Session::Options sessionOptions;
+  sessionOptions.colorErrors = interactive && wantColor();
+  if (interactive) {
+    // What is typed is what is evaluated: the line editor works in the
+    // user's locale, and a non-UTF-8 terminal speaks Latin-1.
+    std::setlocale(LC_CTYPE, "");
+    sessionOptions.latin1Text = !utf8Terminal();
+  }
+  cli::Session session(streams.out, streams.err, sessionOptions);
+  int status = 0;
+  for (const Source& source : options.sources) {
+    if (!source.isFile) {
+      session.feed(source.text);
+      if (session.quitRequested()) break;
+      continue;
+    }
+    const Outcome outcome = feedLines(source.fd, true, session, streams, status);
+    if (outcome == Outcome::Failed) return status;
+    if (outcome == Outcome::Quit) break;
+  }
+  if (session.quitRequested() || (!options.sources.empty() && !options.interactiveAfter)) {
     session.flush();
     return streams.outputFailed() ? troubleStatus : session.exitStatus();
   }
-  return isTerminal(0) ? runInteractive(session, streams) : runPiped(session, streams);
+  if (interactive) return runInteractive(session, streams, !options.quiet);
+  if (readsStandardInput && !options.sources.empty()) {
+    // Standard input was read as a file already.
+    session.flush();
+    return streams.outputFailed() ? troubleStatus : session.exitStatus();
+  }
+  if (feedLines(0, false, session, streams, status) == Outcome::Failed) return status;
+  session.flush();
+  return streams.outputFailed() ? troubleStatus : session.exitStatus();
 }
 
 }  // namespace

@@ -1,19 +1,42 @@
 // SPDX-License-Identifier: MIT
 #include "cli/session.h"
 
+#include <algorithm>
+
 #include "cli/text.h"
+#include "script/scanner/symbols.h"
 
 namespace cli {
+namespace {
 
-Session::Session(std::ostream& out, std::ostream& err, bool colorErrors)
-    : out_(out), err_(err), colorErrors_(colorErrors) {
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool onlyBlanks(std::string_view line) { return std::all_of(line.begin(), line.end(), isBlank); }
+
+}  // namespace
+
+Session::Session(std::ostream& out, std::ostream& err, Options options)
+    : out_(out), err_(err), options_(options) {
   interpreter_.setQuitHandler([this] { quit_ = true; });
 }
 
-void Session::feed(std::string_view utf8Line) {
-  script::Outcome outcome = script::evaluateLine(interpreter_, utf8ToLatin1(utf8Line));
+// What the engine runs: in UTF-8, typographic symbols are spelled as the
+// language spells them first, then the text is taken as Latin-1, as the
+// window does.
+std::string Session::toSource(std::string_view line) const {
+  if (options_.latin1Text) return std::string(line);
+  return utf8ToLatin1(script::rewriteSymbols(line));
+}
+
+std::string Session::toTerminal(std::string_view latin1) const {
+  return options_.latin1Text ? std::string(latin1) : latin1ToUtf8(latin1);
+}
+
+void Session::feed(std::string_view line) {
+  const bool quiet = onlyBlanks(line);
+  script::Outcome outcome = script::evaluateLine(interpreter_, toSource(line));
   if (!outcome.failed) {
-    out_ << latin1ToUtf8(outcome.text) << '\n';
+    if (!quiet && !quit_) out_ << toTerminal(outcome.text) << '\n';
     return;
   }
   failed_ = true;
@@ -22,11 +45,30 @@ void Session::feed(std::string_view utf8Line) {
   // Results may sit in the output buffer; writing them first keeps the
   // order exact when both streams go to one place.
   out_.flush();
-  if (colorErrors_) err_ << "\x1b[31m";
-  err_ << latin1ToUtf8(text);
-  if (colorErrors_) err_ << "\x1b[0m";
+  if (options_.colorErrors) err_ << "\x1b[31m";
+  err_ << toTerminal(text);
+  if (options_.colorErrors) err_ << "\x1b[0m";
   err_ << '\n';
   err_.flush();
+}
+
+std::vector<std::string> Session::completions(std::string_view word) {
+  std::vector<std::string> found;
+  const std::size_t dot = word.rfind('.');
+  const std::string_view prefix = dot == std::string_view::npos ? word : word.substr(dot + 1);
+  const auto offer = [&](std::string_view name) {
+    if (name.starts_with(prefix)) {
+      found.push_back(dot == std::string_view::npos ? std::string(name)
+                                                    : std::string(word.substr(0, dot + 1)) + std::string(name));
+    }
+  };
+  if (dot == std::string_view::npos) {
+    if (word.empty() || (word[0] >= '0' && word[0] <= '9')) return found;
+    interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value&) { offer(name); });
+  } else if (const script::Value* value = interpreter_.find(word.substr(0, dot))) {
+    for (const auto& [name, member] : value->members) offer(std::string_view(name));
+  }
+  return found;
 }
 
 }  // namespace cli

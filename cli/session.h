@@ -4,7 +4,9 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/runtime/interpreter.h"
 
@@ -12,12 +14,20 @@ namespace cli {
 
 class Session {
  public:
-  // colorErrors wraps error lines in red.
-  Session(std::ostream& out, std::ostream& err, bool colorErrors = false);
+  struct Options {
+    // Wraps error lines in red.
+    bool colorErrors = false;
+    // The terminal's text is Latin-1 rather than UTF-8 (a non-UTF-8 locale).
+    bool latin1Text = false;
+  };
 
-  // Evaluates one input line as read from the terminal (UTF-8, without its
-  // line feed) and writes its result or error.
-  void feed(std::string_view utf8Line);
+  Session(std::ostream& out, std::ostream& err, Options options);
+  Session(std::ostream& out, std::ostream& err) : Session(out, err, Options{}) {}
+
+  // Evaluates one input line as read (without its line feed) and writes its
+  // result or error. An input of nothing but blanks, or one that ends the
+  // session, shows no result; its error, if any, is still shown.
+  void feed(std::string_view line);
 
   // Writes what is buffered on the output stream.
   void flush() { out_.flush(); }
@@ -26,11 +36,19 @@ class Session {
   bool quitRequested() const { return quit_; }
   int exitStatus() const { return failed_ ? 1 : 0; }
 
+  // Names that complete `word` (a name, or a chain ending in a partial
+  // member name such as "o.al") from the session's bindings and members,
+  // sorted; nothing is created.
+  std::vector<std::string> completions(std::string_view word);
+
  private:
+  std::string toSource(std::string_view line) const;
+  std::string toTerminal(std::string_view latin1) const;
+
   script::Interpreter interpreter_;
   std::ostream& out_;
   std::ostream& err_;
-  bool colorErrors_;
+  Options options_;
   bool failed_ = false;
   bool quit_ = false;
 };

@@ -40,9 +40,11 @@ class MemoryBudget {
   static void refund(std::size_t bytes) noexcept { used_ -= static_cast<std::int64_t>(bytes); }
 
  private:
-  static thread_local std::int64_t used_;
-  static thread_local std::int64_t limit_;
-  static thread_local std::int64_t failures_;
+  // Defined here, constant-initialised, so that every use reads the thread's
+  // own variable directly.
+  static inline thread_local std::int64_t used_ = 0;
+  static inline thread_local std::int64_t limit_ = defaultLimit;
+  static inline thread_local std::int64_t failures_ = 0;
 };
 
 // A standard allocator that counts what it hands out against the budget.

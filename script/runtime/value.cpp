@@ -19,9 +19,6 @@ void copyScalars(Value& to, const Value& from) {
 }
 }  // namespace
 
-thread_local std::int64_t MemoryBudget::used_ = 0;
-thread_local std::int64_t MemoryBudget::limit_ = MemoryBudget::defaultLimit;
-thread_local std::int64_t MemoryBudget::failures_ = 0;
 
 Value::Value() { ++valueCount; }
 

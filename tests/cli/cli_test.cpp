@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/text.h"
 #include "tests/cli/process.h"
@@ -49,19 +52,23 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"variables persist", "x = 4\nx * x\n", "4\n16\n", "", 0},
         SessionCase{"error then recovery", "1 2\n5\n", "5\n", "near line 1: Error before the newline\n", 1},
         SessionCase{"unknown error loses its line feed", "sqrt()\n", "", "near line 1: Unkown Error\n", 1},
-        SessionCase{"empty line", "\n", "<UNDEFINED>\n", "", 0},
+        SessionCase{"blank lines show nothing but count", "\n \t\n1 2\n", "", "near line 3: Error before the newline\n",
+                    1},
         SessionCase{"last line without line feed", "7\n8", "7\n8\n", "", 0},
         SessionCase{"no input", "", "", "", 0},
         SessionCase{"carriage returns are blanks", "1+1\r\n", "2\n", "", 0},
-        SessionCase{"exit ends after its line", "1\nexit()\n2\n", "1\n<UNDEFINED>\n", "", 0},
-        SessionCase{"quit after a failure", "x\nquit\n3\n", "<UNDEFINED>\n",
-                    "near line 1: Variable \"x\" is undefined\n", 1},
+        SessionCase{"exit ends after its line and shows nothing", "1\nexit()\n2\n", "1\n", "", 0},
+        SessionCase{"exit inside an expression", "1\nx = exit()\n3\n", "1\n", "", 0},
+        SessionCase{"exit that fails still shows its error", "2 + exit()\n3\n", "", "near line 1: Not a Number\n", 1},
+        SessionCase{"quit after a failure", "x\nquit\n3\n", "", "near line 1: Variable \"x\" is undefined\n", 1},
+        SessionCase{"typed symbols", "2\xc3\x97" "3\n5\xe2\x88\x92" "2\n\xcf\x80*2\n\xe2\x88\x9a(16)\n8\xc3\xb7" "2\n",
+                    "6\n3\n6.28318530717959\n4\n4\n", "", 0},
         SessionCase{"rebound print", "print = 2\n3\n", "",
                     "Cannot show the result: \"print\" is not a function\n"
                     "Cannot show the result: \"print\" is not a function\n",
                     1},
         SessionCase{"NUL byte", std::string("1\0 2\n3\n", 7), "3\n", "near line 1: Error before the newline\n", 1},
-        SessionCase{"non-Latin-1 becomes ?", "\xcf\x80\n", "", "near line 1: Value Error\n", 1},
+        SessionCase{"non-Latin-1 becomes ?", "\xe2\x82\xac\n", "", "near line 1: Value Error\n", 1},
         SessionCase{"a range failure leaks nothing into the next line",
                     "sqrt 9-1\n2+2\nsqrt()=5\n0\nsqrt()1x\ny = 5\ny\nsqrt() + 1\n7\n", "4\n0\n5\n5\n7\n",
                     "near line 1: Unkown Error\nnear line 3: Unkown Error\nnear line 5: Unkown Error\n"
@@ -201,9 +208,77 @@ TEST(CliArguments, EachArgumentIsOneInput) {
   EXPECT_EQ(runProgram(program, {"exit()", "oops("}, "").status, 0);
 }
 
+TEST(CliArguments, BlankAndExitArgumentsShowNothing) {
+  const Result result = runProgram(program, {"1", " ", "y = quit", "5"}, "");
+  EXPECT_EQ(result.out, "1\n");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Script files, written to the test's temporary folder. Test cases run as
+// processes of their own, side by side, and each writes these files when it
+// starts: written under a name of its own and renamed into place, a file is
+// never seen half written.
+std::string writeFile(const std::string& name, const std::string& text) {
+  const std::string path = ::testing::TempDir() + "brantel-cli-" + name;
+  const std::string partial = path + "." + std::to_string(getpid());
+  FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) return path;
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  std::rename(partial.c_str(), path.c_str());
+  return path;
+}
+
+struct ScriptCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  std::string input;
+  std::string out;
+  std::string err;
+  int status;
+};
+void PrintTo(const ScriptCase& row, std::ostream* out) { *out << row.name; }
+
+class ScriptFiles : public ::testing::TestWithParam<ScriptCase> {};
+
+TEST_P(ScriptFiles, RunInOrderInOneSession) {
+  const ScriptCase& row = GetParam();
+  const Result result = runProgram(program, row.arguments, row.input);
+  EXPECT_EQ(result.out, row.out);
+  EXPECT_EQ(result.err, row.err);
+  EXPECT_EQ(result.status, row.status);
+}
+
+const std::string shebang = writeFile("shebang", "#!/usr/bin/env -S brantel-calc-cli -f\nx = 2\nx^3\n");
+const std::string second = writeFile("second", "y = x * 10\n#! not at the top\ny + 1");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptFiles,
+    ::testing::Values(
+        ScriptCase{"shebang line is a blank input", {"-f", shebang}, "", "2\n8\n", "", 0},
+        ScriptCase{"files and expressions in order",
+                   {"--file", shebang, "x + 1", "-f", second},
+                   "",
+                   "2\n8\n3\n20\n21\n",
+                   "near line 6: Value Error\n",
+                   1},
+        ScriptCase{"dash is standard input", {"-f", "-", "7"}, "4*4\n", "16\n7\n", "", 0},
+        ScriptCase{"missing file: nothing runs",
+                   {"1", "-f", "/nonexistent/brantel.calc"},
+                   "",
+                   "",
+                   "brantel-calc-cli: cannot read /nonexistent/brantel.calc: No such file or directory\n",
+                   2},
+        ScriptCase{"-i goes on with standard input", {"-f", shebang, "-i"}, "x + 1\n", "2\n8\n3\n", "", 0},
+        ScriptCase{"-f without a file", {"-f"}, "", "", "brantel-calc-cli: option '-f' needs a file name\n"
+                   "Try 'brantel-calc-cli --help' for more information.\n", 2}));
+
 TEST(CliArguments, HelpVersionAndUsageErrors) {
   const Result help = runProgram(program, {"--help"}, "");
   EXPECT_NE(help.out.find("Usage: brantel-calc-cli"), std::string::npos);
+  for (const char* option : {"--file", "-i", "-q", "--version", "--help", "brantel-calc-cli(1)"}) {
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+  }
   EXPECT_EQ(help.status, 0);
   const Result version = runProgram(program, {"--version"}, "");
   EXPECT_EQ(version.out.rfind("brantel-calc-cli ", 0), 0u);
@@ -250,6 +325,122 @@ struct Terminal {
     return write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
   }
 };
+
+// The program in a pseudo-terminal, with extra environment variables.
+struct Interactive {
+  pid_t pid = -1;
+  Terminal terminal;
+
+  explicit Interactive(const std::vector<std::string>& arguments,
+                       const std::vector<std::pair<std::string, std::string>>& environment = {}) {
+    pid = forkpty(&terminal.master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+      setenv("TERM", "dumb", 1);
+      setenv("NO_COLOR", "1", 1);
+      for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+      std::vector<char*> argv{const_cast<char*>(program.c_str())};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  Interactive(const Interactive&) = delete;
+  Interactive& operator=(const Interactive&) = delete;
+
+  // Types a line once the prompt is there and waits for what it shows.
+  bool enter(const std::string& keys, const std::string& shown) {
+    return terminal.waitFor(">> ") && terminal.type(keys) && terminal.waitFor(shown);
+  }
+
+  // Ends the session with Control-D; the exit status, or -1.
+  int finish() {
+    if (!terminal.waitFor(">> ") || !terminal.type("\x04")) return -1;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      char drain[256];
+      pollfd fd{terminal.master, POLLIN, 0};
+      if (poll(&fd, 1, 50) > 0 && read(terminal.master, drain, sizeof drain) <= 0) {
+        // The child closed its side; keep waiting for it to exit.
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        return -1;
+      }
+    }
+    close(terminal.master);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+const std::vector<std::pair<std::string, std::string>> utf8 = {{"LC_ALL", "C.UTF-8"}};
+
+TEST(CliInteractive, TypedUnicodeIsWhatIsEvaluated) {
+  Interactive session({"-q"}, utf8);
+  ASSERT_TRUE(session.enter("2\xc3\x97" "3\r", "6\r\n")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("5\xe2\x88\x92" "2\r", "3\r\n")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("\xcf\x80*2\r", "6.28318530717959\r\n")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("\xc3\xa9 = 1\r", "near line 4: Value Error")) << session.terminal.seen;
+  EXPECT_NE(session.terminal.seen.find("\xc3\xa9 = 1"), std::string::npos) << "the typed line keeps its letter";
+  EXPECT_EQ(session.finish(), 1);
+}
+
+TEST(CliInteractive, ControlCDiscardsTheLineAndKeepsTheSession) {
+  Interactive session({"-q"}, utf8);
+  ASSERT_TRUE(session.enter("x = 5\r", "5\r\n")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("1+", "1+")) << session.terminal.seen;
+  ASSERT_TRUE(session.terminal.type("\x03"));
+  ASSERT_TRUE(session.enter("x * 2\r", "10\r\n")) << session.terminal.seen;
+  EXPECT_EQ(session.finish(), 0);
+}
+
+TEST(CliInteractive, TabCompletesNamesAndMembers) {
+  Interactive session({"-q"}, utf8);
+  ASSERT_TRUE(session.enter("o = Object()\r", "Object() {nativa code}\r\n")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("o.alpha = 3\r", "3\r\n")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("o.al\t", "o.alpha")) << session.terminal.seen;
+  ASSERT_TRUE(session.terminal.type(" + sq\t"));
+  ASSERT_TRUE(session.terminal.waitFor("sqrt")) << session.terminal.seen;
+  ASSERT_TRUE(session.terminal.type("(16)\r"));
+  ASSERT_TRUE(session.terminal.waitFor("7\r\n")) << session.terminal.seen;
+  EXPECT_EQ(session.finish(), 0);
+}
+
+TEST(CliInteractive, BannerUnlessQuiet) {
+  Interactive loud({}, utf8);
+  ASSERT_TRUE(loud.terminal.waitFor("brantel-calc-cli " BRANTEL_VERSION " - Ctrl-D quits")) << loud.terminal.seen;
+  EXPECT_EQ(loud.finish(), 0);
+  Interactive quiet({"-q"}, utf8);
+  EXPECT_EQ(quiet.finish(), 0);
+  EXPECT_EQ(quiet.terminal.seen.find("Ctrl-D quits"), std::string::npos);
+}
+
+TEST(CliInteractive, HistoryIsKeptBetweenSessions) {
+  const std::string state = ::testing::TempDir() + "brantel-cli-state-" + std::to_string(getpid());
+  std::system(("rm -rf '" + state + "'").c_str());
+  {
+    Interactive first({"-q"}, {{"LC_ALL", "C.UTF-8"}, {"XDG_STATE_HOME", state}});
+    ASSERT_TRUE(first.enter("6*7\r", "42\r\n")) << first.terminal.seen;
+    EXPECT_EQ(first.finish(), 0);
+  }
+  FILE* file = std::fopen((state + "/brantel-calc/history").c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  std::fclose(file);
+  Interactive second({"-q"}, {{"LC_ALL", "C.UTF-8"}, {"XDG_STATE_HOME", state}});
+  ASSERT_TRUE(second.enter("\x1b[A\r", "42\r\n")) << second.terminal.seen;
+  EXPECT_EQ(second.finish(), 0);
+}
+
+TEST(CliInteractive, AnUnwritableHistoryNeverStopsTheProgram) {
+  // A file where the history's folder should be.
+  const std::string blocker = writeFile("blocker", "not a folder");
+  Interactive session({"-q"}, {{"LC_ALL", "C.UTF-8"}, {"XDG_STATE_HOME", blocker}});
+  ASSERT_TRUE(session.enter("1+1\r", "2\r\n")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("\x1b[A\r", "2\r\n")) << session.terminal.seen;
+  EXPECT_EQ(session.finish(), 0);
+}
 
 TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
   int master = -1;
