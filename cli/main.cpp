@@ -21,19 +21,21 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
-#define BRANTEL_ISATTY _isatty
+#include <windows.h>
 #define BRANTEL_READ _read
 #define BRANTEL_OPEN _open
 #define BRANTEL_CLOSE _close
+// Script files are read as bytes, like standard input.
+constexpr int openFlags = _O_RDONLY | _O_BINARY;
 #else
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#define BRANTEL_ISATTY isatty
 #define BRANTEL_READ read
 #define BRANTEL_OPEN open
 #define BRANTEL_CLOSE close
+constexpr int openFlags = O_RDONLY;
 #endif
 
 #ifdef BRANTEL_HAVE_LIBEDIT
@@ -75,11 +77,30 @@ constexpr std::size_t maxLineBytes = std::size_t{256} << 20;
 // Exit status for an input or output failure and for a usage error.
 constexpr int troubleStatus = 2;
 
-bool isTerminal(int fd) { return BRANTEL_ISATTY(fd) != 0; }
+#ifdef _WIN32
+// A console, not merely a character device: _isatty is true for NUL too.
+bool isTerminal(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
+// Colour needs the console to understand escape sequences; older consoles
+// do not, and then errors stay plain.
+bool enableEscapes(int fd) {
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0 && SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+#else
+bool isTerminal(int fd) { return isatty(fd) != 0; }
+bool enableEscapes(int) { return true; }
+#endif
 
 bool wantColor() {
   const char* noColor = std::getenv("NO_COLOR");
-  return isTerminal(1) && isTerminal(2) && (noColor == nullptr || *noColor == '\0');
+  return isTerminal(1) && isTerminal(2) && (noColor == nullptr || *noColor == '\0') && enableEscapes(1) &&
+         enableEscapes(2);
 }
 
 // Standard output and error, written through buffers that remember a failed
@@ -219,6 +240,34 @@ std::string historyFile() {
 
 constexpr int historyEntries = 1000;
 
+#ifndef BRANTEL_HAVE_LIBEDIT
+// One line typed at the terminal, without its line end, as UTF-8; false at
+// the end of input (Ctrl-D, or on Windows Ctrl-Z then Enter).
+bool readTerminalLine(std::string& line) {
+#ifdef _WIN32
+  // The console's own wide characters, so that nothing depends on its code
+  // page.
+  const HANDLE console = GetStdHandle(STD_INPUT_HANDLE);
+  std::wstring wide;
+  for (;;) {
+    wchar_t buffer[512];
+    DWORD got = 0;
+    if (!ReadConsoleW(console, buffer, 512, &got, nullptr) || got == 0) return false;
+    wide.append(buffer, got);
+    if (!wide.empty() && wide.back() == L'\n') break;
+  }
+  while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r')) wide.pop_back();
+  if (!wide.empty() && wide.front() == 0x1A) return false;
+  line.assign(std::size_t(WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), nullptr, 0, nullptr, nullptr)),
+              '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), line.data(), int(line.size()), nullptr, nullptr);
+  return true;
+#else
+  return static_cast<bool>(std::getline(std::cin, line));
+#endif
+}
+#endif
+
 int runInteractive(cli::Session& session, Streams& streams, bool banner) {
   if (banner) {
     streams.out << programName << " " BRANTEL_VERSION " - "
@@ -275,7 +324,7 @@ int runInteractive(cli::Session& session, Streams& streams, bool banner) {
   for (;;) {
     streams.out << ">> " << std::flush;
     if (streams.outputFailed()) return troubleStatus;
-    if (!std::getline(std::cin, input)) {
+    if (!readTerminalLine(input)) {
       streams.out << '\n';
       break;
     }
@@ -360,7 +409,7 @@ int run(int argc, char** argv, Streams& streams) {
       readsStandardInput = true;
       continue;
     }
-    source.fd = BRANTEL_OPEN(source.text.c_str(), O_RDONLY);
+    source.fd = BRANTEL_OPEN(source.text.c_str(), openFlags);
     if (source.fd < 0) return streams.fail("cannot read " + source.text, errno);
   }
 
@@ -403,7 +452,34 @@ int run(int argc, char** argv, Streams& streams) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifndef _WIN32
+#ifdef _WIN32
+  // Bytes in and out as they are: a text-mode stream would end every line in
+  // CR LF and take a Control-Z byte for the end of the input.
+  for (const int fd : {0, 1, 2}) {
+    if (!isTerminal(fd)) _setmode(fd, _O_BINARY);
+  }
+  SetConsoleCP(CP_UTF8);
+  SetConsoleOutputCP(CP_UTF8);
+  // The arguments as UTF-8, from the wide command line: argv has them in the
+  // ANSI code page, which cannot hold "×" or "π".
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> wide(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  std::vector<std::string> utf8;
+  for (int i = 0; wide && i < count; ++i) {
+    const LPWSTR argument = wide.get()[i];
+    const int size = WideCharToMultiByte(CP_UTF8, 0, argument, -1, nullptr, 0, nullptr, nullptr);
+    std::string text(std::size_t(size > 0 ? size - 1 : 0), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, argument, -1, text.data(), size, nullptr, nullptr);
+    utf8.push_back(std::move(text));
+  }
+  std::vector<char*> pointers;
+  for (std::string& argument : utf8) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  if (wide) {
+    argc = count;
+    argv = pointers.data();
+  }
+#else
   // A reader that goes away shows as a failed write (EPIPE), which ends the
   // program quietly, instead of as a signal in the middle of a line.
   std::signal(SIGPIPE, SIG_IGN);

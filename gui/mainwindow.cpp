@@ -181,7 +181,12 @@ MainWindow::MainWindow(QWidget* parent)
   edit->lineEdit->setFocus(Qt::OtherFocusReason);
 }
 
-MainWindow::~MainWindow() = default;
+// The Variables tree reads the session's values, and the interpreter goes
+// before the window's widgets do: the tree lets go of them first.
+MainWindow::~MainWindow() {
+  inspectorDock_->disconnect(this);
+  inspectorView_->setModel(nullptr);
+}
 
 void MainWindow::on_actionAbout_triggered() {
   // The dialog is not modal to the window, so its menu still works while it

@@ -2,11 +2,17 @@
 // Runs a program with a given standard input and collects what it writes.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <thread>
+#else
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -19,6 +25,106 @@ struct Result {
   std::string err;
   int status = -1;
 };
+
+#ifdef _WIN32
+
+inline std::wstring widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
+  std::wstring wide(std::size_t(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), wide.data(), size);
+  return wide;
+}
+
+// One argument quoted for a Windows command line, as the C runtime splits it.
+inline std::wstring quoted(const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\"") == std::wstring::npos) return argument;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? 2 * backslashes + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, L'\\');
+  return out + L"\"";
+}
+
+// Reads a pipe to its end.
+inline std::string drain(HANDLE pipe) {
+  std::string text;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) text.append(buffer, got);
+  return text;
+}
+
+// The same as below, through CreateProcessW and pipes. `inChild` has no
+// counterpart here: tests that need it do not run on Windows.
+inline Result runProgram(const std::string& path, const std::vector<std::string>& arguments,
+                         const std::string& input, bool merged = false, const std::function<void()>& = {}) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
+  if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0) ||
+      !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
+    return {};
+  }
+  for (HANDLE ours : {inWrite, outRead, errRead}) SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
+  // A path of the build machine (under Wine) is reached through drive Z:.
+  std::string program = path;
+  if (!program.empty() && program[0] == '/') {
+    program = "Z:" + program;
+    for (char& c : program) c = c == '/' ? '\\' : c;
+  }
+  std::wstring command = quoted(widen(program));
+  for (const std::string& argument : arguments) command += L" " + quoted(widen(argument));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = inRead;
+  startup.hStdOutput = outWrite;
+  startup.hStdError = merged ? outWrite : errWrite;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  CloseHandle(inRead);
+  CloseHandle(outWrite);
+  CloseHandle(errWrite);
+  if (!started) {
+    for (HANDLE ours : {inWrite, outRead, errRead}) CloseHandle(ours);
+    return {};
+  }
+  // Written and read side by side, so that large texts cannot deadlock.
+  std::thread writer([&] {
+    std::size_t written = 0;
+    DWORD wrote = 0;
+    while (written < input.size() &&
+           WriteFile(inWrite, input.data() + written, DWORD(input.size() - written), &wrote, nullptr)) {
+      written += wrote;
+    }
+    CloseHandle(inWrite);
+  });
+  Result result;
+  std::thread errors([&] { result.err = drain(errRead); });
+  result.out = drain(outRead);
+  writer.join();
+  errors.join();
+  CloseHandle(outRead);
+  CloseHandle(errRead);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  GetExitCodeProcess(process.hProcess, &status);
+  result.status = int(status);
+  CloseHandle(process.hProcess);
+  CloseHandle(process.hThread);
+  return result;
+}
+
+#else
 
 // Standard output and error go to separate pipes, or to one pipe when
 // `merged` is set (the result is then all in `out`). `inChild` runs in the
@@ -89,5 +195,7 @@ inline Result runProgram(const std::string& path, const std::vector<std::string>
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+
+#endif
 
 }  // namespace cli::testing

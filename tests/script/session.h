@@ -3,7 +3,11 @@
 // runner that calls a function on a thread with a small stack.
 #pragma once
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <pthread.h>
+#endif
 
 #include <functional>
 #include <string>
@@ -37,19 +41,44 @@ inline void expectSession(const std::vector<Exchange>& exchanges) {
 }
 
 // Runs `body` on a thread whose stack is `bytes` large (1 MiB is the
-// Windows default for the main thread).
+// Windows default for the main thread), and fails unless `body` ran to its
+// end: a thread that dies of a stack overflow must not pass silently (under
+// Wine it ends only itself).
 inline void runOnStack(std::size_t bytes, const std::function<void()>& body) {
+  struct Work {
+    const std::function<void()>* body;
+    bool finished = false;
+  } work{&body};
+#ifdef _WIN32
+  // The reservation itself, not only the first commit, is `bytes`.
+  HANDLE thread = CreateThread(
+      nullptr, bytes,
+      [](void* argument) -> DWORD {
+        auto* work = static_cast<Work*>(argument);
+        (*work->body)();
+        work->finished = true;
+        return 0;
+      },
+      &work, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  ASSERT_NE(thread, nullptr);
+  WaitForSingleObject(thread, INFINITE);
+  CloseHandle(thread);
+#else
   pthread_attr_t attributes;
   ASSERT_EQ(pthread_attr_init(&attributes), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attributes, bytes), 0);
   pthread_t thread;
   auto trampoline = [](void* argument) -> void* {
-    (*static_cast<const std::function<void()>*>(argument))();
+    auto* work = static_cast<Work*>(argument);
+    (*work->body)();
+    work->finished = true;
     return nullptr;
   };
-  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, const_cast<std::function<void()>*>(&body)), 0);
+  ASSERT_EQ(pthread_create(&thread, &attributes, trampoline, &work), 0);
   pthread_join(thread, nullptr);
   pthread_attr_destroy(&attributes);
+#endif
+  ASSERT_TRUE(work.finished) << "the work on the small stack did not finish";
 }
 
 inline constexpr std::size_t oneMiB = 1024 * 1024;
