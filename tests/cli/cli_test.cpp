@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <pty.h>
-#include <termios.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -67,6 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "Cannot show the result: \"print\" is not a function\n"
                     "Cannot show the result: \"print\" is not a function\n",
                     1},
+        // A Control-Z byte is an input character, also on Windows, where a
+        // text-mode stream would take it for the end of the input.
+        SessionCase{"control-Z is a byte like any other", "1\n\x1a\n2\n", "1\n2\n", "near line 2: Value Error\n", 1},
         SessionCase{"NUL byte", std::string("1\0 2\n3\n", 7), "3\n", "near line 1: Error before the newline\n", 1},
         SessionCase{"non-Latin-1 becomes ?", "\xe2\x82\xac\n", "", "near line 1: Value Error\n", 1},
         SessionCase{"a range failure leaks nothing into the next line",
@@ -74,6 +81,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "near line 1: Unkown Error\nnear line 3: Unkown Error\nnear line 5: Unkown Error\n"
                     "near line 8: Unkown Error\n",
                     1}));
+
+#ifndef _WIN32
+// These need a child process set up between fork and exec.
 
 // What the program does when its own streams fail: the setup runs in the
 // child before the program starts.
@@ -161,6 +171,8 @@ TEST(CliInput, DoublingAHugeNameStaysInsideOneGiB) {
   EXPECT_EQ(result.status, 1);
 }
 
+#endif
+
 TEST(CliText, Utf8ToLatin1) {
   EXPECT_EQ(utf8ToLatin1("abc"), "abc");
   EXPECT_EQ(utf8ToLatin1("\xc3\xa9"), "\xe9");        // é
@@ -208,6 +220,28 @@ TEST(CliArguments, EachArgumentIsOneInput) {
   EXPECT_EQ(runProgram(program, {"exit()", "oops("}, "").status, 0);
 }
 
+TEST(CliArguments, UnicodeArgumentsArriveWhole) {
+  const Result result = runProgram(program, {"2\xc3\x97" "3", "\xcf\x80*2", "\xc3\xa9"}, "");
+  EXPECT_EQ(result.out, "6\n6.28318530717959\n");
+  EXPECT_EQ(result.err, "near line 3: Value Error\n");
+}
+
+// The null device is not a terminal: no prompt, no banner, nothing read.
+TEST(CliInput, TheNullDeviceIsNoTerminal) {
+#ifdef _WIN32
+  const Result result = runProgram(program, {}, "", false, {}, true);
+#else
+  const Result result = runProgram(program, {}, "", false, [] {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    close(null);
+  });
+#endif
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(CliArguments, BlankAndExitArgumentsShowNothing) {
   const Result result = runProgram(program, {"1", " ", "y = quit", "5"}, "");
   EXPECT_EQ(result.out, "1\n");
@@ -220,7 +254,11 @@ TEST(CliArguments, BlankAndExitArgumentsShowNothing) {
 // never seen half written.
 std::string writeFile(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + "brantel-cli-" + name;
+#ifdef _WIN32
+  const std::string partial = path + "." + std::to_string(_getpid());
+#else
   const std::string partial = path + "." + std::to_string(getpid());
+#endif
   FILE* file = std::fopen(partial.c_str(), "wb");
   if (file == nullptr) return path;
   std::fwrite(text.data(), 1, text.size(), file);
@@ -289,6 +327,7 @@ TEST(CliArguments, HelpVersionAndUsageErrors) {
   EXPECT_EQ(unknown.status, 2);
 }
 
+#ifndef _WIN32
 // The master side of a pseudo-terminal, read until expected text appears.
 struct Terminal {
   int master = -1;
@@ -480,6 +519,10 @@ TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);  // the input x failed
 }
+
+#else
+TEST(CliInteractive, NeedsAPseudoTerminal) { GTEST_SKIP() << "the interactive tests drive a POSIX pseudo-terminal"; }
+#endif
 
 }  // namespace
 }  // namespace cli

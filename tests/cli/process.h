@@ -64,14 +64,20 @@ inline std::string drain(HANDLE pipe) {
 }
 
 // The same as below, through CreateProcessW and pipes. `inChild` has no
-// counterpart here: tests that need it do not run on Windows.
+// counterpart here: tests that need it do not run on Windows. With
+// `nullInput`, standard input is the NUL device instead of `input`.
 inline Result runProgram(const std::string& path, const std::vector<std::string>& arguments,
-                         const std::string& input, bool merged = false, const std::function<void()>& = {}) {
+                         const std::string& input, bool merged = false, const std::function<void()>& = {},
+                         bool nullInput = false) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE inRead, inWrite, outRead, outWrite, errRead, errWrite;
   if (!CreatePipe(&inRead, &inWrite, &inherit, 0) || !CreatePipe(&outRead, &outWrite, &inherit, 0) ||
       !CreatePipe(&errRead, &errWrite, &inherit, 0)) {
     return {};
+  }
+  if (nullInput) {
+    CloseHandle(inRead);
+    inRead = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
   }
   for (HANDLE ours : {inWrite, outRead, errRead}) SetHandleInformation(ours, HANDLE_FLAG_INHERIT, 0);
   // A path of the build machine (under Wine) is reached through drive Z:.

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -21,6 +22,14 @@ static QWidget* visibleWelcome() {
   return nullptr;
 }
 #include "gui/startup.h"
+
+// The settings every test here uses: INI files in a temporary folder, on
+// every platform (Windows would otherwise use the registry, the user's own).
+static QTemporaryDir settingsFolder;
+static QSettings testSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brantel Soft"),
+                   QStringLiteral("Brantel Calc"));
+}
 
 struct StartResult {
   bool dialogShown = false;
@@ -52,20 +61,23 @@ class TestStartup : public QObject {
   }
 
  private slots:
+  void initTestCase() {
+    QVERIFY(settingsFolder.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+  }
+
   void init() {
     QTest::failOnWarning(QRegularExpression(QStringLiteral("No matching signal")));
-    QSettings(QStringLiteral("Brantel Soft"), QStringLiteral("Brantel Calc")).clear();
+    testSettings().clear();
   }
 
   void settingsStayInTheTestFolder() {
-    QSettings settings(QStringLiteral("Brantel Soft"), QStringLiteral("Brantel Calc"));
-    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
-    QVERIFY(!config.isEmpty());
-    QVERIFY(settings.fileName().startsWith(QString::fromLocal8Bit(config)));
+    QSettings settings = testSettings();
+    QVERIFY(settings.fileName().startsWith(settingsFolder.path()));
   }
 
   void firstStartShowsTheWelcomeDialogFirst() {
-    QSettings settings(QStringLiteral("Brantel Soft"), QStringLiteral("Brantel Calc"));
+    QSettings settings = testSettings();
     QVERIFY(!settings.contains(QStringLiteral("Welcome")));
     const StartResult result = start(settings);
     QVERIFY(result.dialogShown);
@@ -75,7 +87,7 @@ class TestStartup : public QObject {
   }
 
   void laterStartShowsNoDialog() {
-    QSettings settings(QStringLiteral("Brantel Soft"), QStringLiteral("Brantel Calc"));
+    QSettings settings = testSettings();
     settings.setValue(QStringLiteral("Welcome"), true);
     const StartResult result = start(settings);
     QVERIFY(!result.dialogShown);
@@ -83,7 +95,7 @@ class TestStartup : public QObject {
   }
 
   void storedFalseShowsTheDialogAgain() {
-    QSettings settings(QStringLiteral("Brantel Soft"), QStringLiteral("Brantel Calc"));
+    QSettings settings = testSettings();
     settings.setValue(QStringLiteral("Welcome"), false);
     const StartResult result = start(settings);
     QVERIFY(result.dialogShown);

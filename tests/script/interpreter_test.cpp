@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Calls, FreshInput,
     ::testing::Values(Exchange{"sqrt(-1)", "nan"}, Exchange{"ln(0)", "-inf"},
-                      Exchange{"sin(1, Object())", "0.841470984807897"}, Exchange{"print(5)", "<UNDEFINED>"},
+                      Exchange{"sin(0, Object())", "0"}, Exchange{"print(5)", "<UNDEFINED>"},
                       Exchange{"Object()", "Object() {nativa code}"}, Exchange{"Object", "Object() {nativa code}"},
                       Exchange{"+Object", "Object() {nativa code}"}, Exchange{"exit()", "<UNDEFINED>"},
                       Exchange{"sin(sin(0)) + sqrt(4)", "2"}, Exchange{"sin(x = 0)", "0"},
@@ -261,8 +261,9 @@ TEST(Sessions, AssignmentsThatRebindWhatTheyAssignInto) {
                  {"o.c = o", "Object() {nativa code}"},
                  {"o.c.c = o", "Object() {nativa code}"},
                  {"o.c.c.a", "5"},
-                 {"sin(sin = 1)", "0.841470984807897"},
-                 {"sin", "1"}});
+                 // Exact cases only: C libraries may differ in a last digit.
+                 {"sin(sin = 0)", "0"},
+                 {"sin", "0"}});
 }
 
 TEST(Sessions, LineNumbersCountOverAllInputs) {
