@@ -43,6 +43,7 @@ bench: deps
 	build-bench/bench/memory_bench long-name
 	build-bench/bench/preview_bench
 	bench/vs-bc build-bench
+	bench/instructions build-bench
 	build-bench/bench/console_bench
 	build-bench/bench/console_bench --inspector
 	bench/startup build-bench
