@@ -24,7 +24,9 @@ Session::Session(std::ostream& out, std::ostream& err, Options options)
 // language spells them first, then the text is taken as Latin-1, as the
 // window does.
 std::string Session::toSource(std::string_view line) const {
-  if (options_.latin1Text) return std::string(line);
+  // Plain ASCII, by far the most common input, needs neither step.
+  const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (options_.latin1Text || ascii) return std::string(line);
   return utf8ToLatin1(script::rewriteSymbols(line));
 }
 
