@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "script/runtime/format.h"
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 int main(int argc, char** argv) {
   const std::string_view which = argc > 1 ? argv[1] : "doubling";

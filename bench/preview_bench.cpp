@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 namespace {
 

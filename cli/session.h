@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 namespace cli {
 

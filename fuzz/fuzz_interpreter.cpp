@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "script/runtime/budget.h"
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 #include "script/runtime/natives.h"
 
 namespace {

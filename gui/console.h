@@ -8,7 +8,7 @@
 
 class QTextEdit;
 
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 // One console entry: the echo of the source (its line feed included), a
 // break, the outcome (red when it failed) and a break. Every text is

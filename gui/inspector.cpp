@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 #include "script/runtime/natives.h"
 
 namespace {

@@ -37,7 +37,7 @@
 
 #include "gui/inspector.h"
 #include "gui/welcome.h"
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 #include "script/scanner/symbols.h"
 #include "ui_edit.h"
 #include "ui_mainwindow.h"

@@ -6,7 +6,7 @@
 
 #include "script/evaluator/evaluator.h"
 #include "script/runtime/errors.h"
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 namespace script {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 namespace script {
 namespace {

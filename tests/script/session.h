@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 namespace script::testing {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "script/runtime/interpreter.h"
+#include "script/interpreter/interpreter.h"
 
 #include <algorithm>
 #include <bit>
