@@ -4,7 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <functional>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -53,7 +54,13 @@ class Scanner {
 
   std::int64_t line = 1;
   char peek = ' ';
-  std::map<std::string, const WordToken*, std::less<>> words;
+  // Looked up once for every word scanned, so hashed; the order of the
+  // entries is never read.
+  struct WordHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+  };
+  std::unordered_map<std::string, const WordToken*, WordHash, std::equal_to<>> words;
 
  private:
   TokenHandle scanNumber();

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 #include <sstream>
@@ -208,6 +210,7 @@ TEST(ScannerState, WordTableHoldsTheReservedWordsAtStart) {
   Scanner scanner;
   std::vector<std::string> lexemes;
   for (const auto& [lexeme, token] : scanner.words) lexemes.push_back(lexeme);
+  std::sort(lexemes.begin(), lexemes.end());
   EXPECT_EQ(lexemes, (std::vector<std::string>{"Bool", "Char", "Float", "break", "do", "else", "false",
                                                "if", "int", "true", "while"}));
 }
