@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace script {
 
@@ -110,12 +111,69 @@ class TokenHandle {
 
   // Fresh tokens alive on this thread; tests use it to see that every fresh
   // token is released exactly once.
-  static std::int64_t freshAlive();
+  static std::int64_t freshAlive() { return freshCount_; }
 
  private:
   const Token* shared_ = nullptr;
   NumberToken fresh_{0};
   bool owned_ = false;
+  // Constant-initialised here, so that every use reads the thread's own
+  // counter directly.
+  static inline thread_local std::int64_t freshCount_ = 0;
 };
+
+// Handles move on every token the cursor touches: defined here, so that they
+// are inlined.
+
+inline TokenHandle TokenHandle::character(std::int32_t tag) {
+  TokenHandle handle;
+  handle.fresh_.tag = tag;
+  handle.owned_ = true;
+  ++freshCount_;
+  return handle;
+}
+
+inline TokenHandle TokenHandle::number(double value) {
+  TokenHandle handle;
+  handle.fresh_.value = value;
+  handle.owned_ = true;
+  ++freshCount_;
+  return handle;
+}
+
+inline TokenHandle TokenHandle::shared(const WordToken& word) {
+  TokenHandle handle;
+  handle.shared_ = &word;
+  return handle;
+}
+
+inline TokenHandle::TokenHandle(TokenHandle&& other) noexcept
+    : shared_(std::exchange(other.shared_, nullptr)),
+      fresh_(other.fresh_),
+      owned_(std::exchange(other.owned_, false)) {}
+
+inline TokenHandle& TokenHandle::operator=(TokenHandle&& other) noexcept {
+  if (this != &other) {
+    reset();
+    shared_ = std::exchange(other.shared_, nullptr);
+    fresh_ = other.fresh_;
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+inline TokenHandle TokenHandle::copy() const {
+  if (!owned_) {
+    TokenHandle handle;
+    handle.shared_ = shared_;
+    return handle;
+  }
+  return fresh_.tag == TokenTag::Number ? number(fresh_.value) : character(fresh_.tag);
+}
+
+inline void TokenHandle::reset() noexcept {
+  shared_ = nullptr;
+  if (std::exchange(owned_, false)) --freshCount_;
+}
 
 }  // namespace script
