@@ -109,6 +109,13 @@ std::string formatNumber(double x) {
   if (std::isnan(x)) return "nan";
   if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
   if (x == 0) return "0";
+  // Whole numbers below 10^15 have at most 15 digits: they show as they are,
+  // in fixed notation.
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) {
+    std::array<char, 24> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<std::int64_t>(x));
+    return std::string(buffer.data(), result.ptr);
+  }
 
   Digits r = roundToPrecision(std::fabs(x));
   while (r.count > 1 && r.d[static_cast<std::size_t>(r.count - 1)] == '0') --r.count;
