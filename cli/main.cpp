@@ -152,8 +152,9 @@ enum class Outcome { Continue, Quit, Failed };
 // without a line feed is an input too. Output is flushed before each read
 // that may wait, so that a program talking to us through pipes sees every
 // answer before it sends the next line. With `script` set, a first line
-// starting with "#!" counts as a blank input.
-Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams, int& status) {
+// starting with "#!" counts as a blank input. A failure is reported here;
+// the program then ends with troubleStatus.
+Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) {
   std::vector<char> block(1 << 16);
   std::string line;
   bool first = true;
@@ -165,10 +166,13 @@ Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams, 
   };
   for (;;) {
     session.flush();
-    if (streams.outputFailed()) return status = troubleStatus, Outcome::Failed;
+    if (streams.outputFailed()) return Outcome::Failed;
     const auto got = BRANTEL_READ(fd, block.data(), static_cast<unsigned>(block.size()));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return status = streams.fail("read error", errno), Outcome::Failed;
+    if (got < 0) {
+      streams.fail("read error", errno);
+      return Outcome::Failed;
+    }
     if (got == 0) break;
     const char* next = block.data();
     const char* const end = block.data() + got;
@@ -176,7 +180,8 @@ Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams, 
       const auto* feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
       const char* const stop = feed == nullptr ? end : feed;
       if (static_cast<std::size_t>(stop - next) > maxLineBytes - line.size()) {
-        return status = streams.fail("input line longer than 256 MiB", 0), Outcome::Failed;
+        streams.fail("input line longer than 256 MiB", 0);
+        return Outcome::Failed;
       }
       line.append(next, stop);
       if (feed == nullptr) break;
@@ -268,6 +273,12 @@ bool readTerminalLine(std::string& line) {
 }
 #endif
 
+// Flushes what is left; the exit status of the whole session.
+int finish(cli::Session& session, Streams& streams) {
+  session.flush();
+  return streams.outputFailed() ? troubleStatus : session.exitStatus();
+}
+
 int runInteractive(cli::Session& session, Streams& streams, bool banner) {
   if (banner) {
     streams.out << programName << " " BRANTEL_VERSION " - "
@@ -332,8 +343,7 @@ int runInteractive(cli::Session& session, Streams& streams, bool banner) {
     if (session.quitRequested()) break;
   }
 #endif
-  session.flush();
-  return streams.outputFailed() ? troubleStatus : session.exitStatus();
+  return finish(session, streams);
 }
 
 // True when the terminal's characters are UTF-8 (the user's locale says so).
@@ -423,30 +433,24 @@ int run(int argc, char** argv, Streams& streams) {
     sessionOptions.latin1Text = !utf8Terminal();
   }
   cli::Session session(streams.out, streams.err, sessionOptions);
-  int status = 0;
   for (const Source& source : options.sources) {
     if (!source.isFile) {
       session.feed(source.text);
       if (session.quitRequested()) break;
       continue;
     }
-    const Outcome outcome = feedLines(source.fd, true, session, streams, status);
-    if (outcome == Outcome::Failed) return status;
+    const Outcome outcome = feedLines(source.fd, true, session, streams);
+    if (outcome == Outcome::Failed) return troubleStatus;
     if (outcome == Outcome::Quit) break;
   }
-  if (session.quitRequested() || (!options.sources.empty() && !options.interactiveAfter)) {
-    session.flush();
-    return streams.outputFailed() ? troubleStatus : session.exitStatus();
+  // Standard input goes on after the sources only with -i (and not when it
+  // was read as a file already).
+  if (session.quitRequested() || (!options.sources.empty() && !options.interactiveAfter) || readsStandardInput) {
+    return finish(session, streams);
   }
   if (interactive) return runInteractive(session, streams, !options.quiet);
-  if (readsStandardInput && !options.sources.empty()) {
-    // Standard input was read as a file already.
-    session.flush();
-    return streams.outputFailed() ? troubleStatus : session.exitStatus();
-  }
-  if (feedLines(0, false, session, streams, status) == Outcome::Failed) return status;
-  session.flush();
-  return streams.outputFailed() ? troubleStatus : session.exitStatus();
+  if (feedLines(0, false, session, streams) == Outcome::Failed) return troubleStatus;
+  return finish(session, streams);
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 #include <algorithm>
 
 #include "cli/text.h"
+#include "script/scanner/chars.h"
 #include "script/scanner/symbols.h"
 
 namespace cli {
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-bool onlyBlanks(std::string_view line) { return std::all_of(line.begin(), line.end(), isBlank); }
+bool onlyBlanks(std::string_view line) { return std::all_of(line.begin(), line.end(), script::isBlank); }
 
 }  // namespace
 

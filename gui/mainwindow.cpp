@@ -3,36 +3,36 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCompleter>
-#include <QDockWidget>
-#include <QHeaderView>
-#include <QLabel>
-#include <QSettings>
-#include <QStringListModel>
-#include <QTreeView>
 #include <QClipboard>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDockWidget>
 #include <QDropEvent>
+#include <QFile>
+#include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QRegularExpression>
-#include <QLineEdit>
-#include <QFile>
-#include <QIcon>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
+#include <QStringListModel>
 #include <QTextBlock>
-#include <QTextDocumentFragment>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
-#include <QSignalBlocker>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
 
 #include "gui/inspector.h"
@@ -84,13 +84,7 @@ MainWindow::MainWindow(QWidget* parent)
   // One character more than we take, so that an insertion past the limit
   // is seen (the line edit would otherwise cut it to fit without a word).
   edit->lineEdit->setMaxLength(maxInputLength + 1);
-  connect(edit->lineEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-    if (text.size() > maxInputLength) {
-      refuseOverlongInput();
-    } else {
-      acceptedInput_ = text;
-    }
-  });
+  connect(edit->lineEdit, &QLineEdit::textChanged, this, &MainWindow::inputChanged);
   connect(edit->lineEdit, &QLineEdit::cursorPositionChanged, this, [this](int, int position) {
     if (edit->lineEdit->text().size() <= maxInputLength) acceptedCursor_ = position;
   });
@@ -118,7 +112,6 @@ MainWindow::MainWindow(QWidget* parent)
   preview_->setMinimumHeight(preview_->fontMetrics().height());
   preview_->setFocusPolicy(Qt::NoFocus);
   edit->verticalLayout->addWidget(preview_);
-  connect(edit->lineEdit, &QLineEdit::textChanged, this, &MainWindow::updatePreview);
 
   // Names of the session, and members after "name.", offered while typing.
   completions_ = new QStringListModel(this);
@@ -314,6 +307,17 @@ void MainWindow::refreshInspector() {
   }
 }
 
+// Every change of the input line: one that made it too long is taken back;
+// otherwise it is kept as the text to go back to, and previewed.
+void MainWindow::inputChanged(const QString& text) {
+  if (text.size() > maxInputLength) {
+    refuseOverlongInput();
+    return;
+  }
+  acceptedInput_ = text;
+  updatePreview(text);
+}
+
 // Takes back the insertion that made the input too long, whole. (The line
 // edit's own undo would take it back one character at a time.)
 void MainWindow::refuseOverlongInput() {
@@ -434,7 +438,8 @@ bool MainWindow::selectNumberAt(const QPoint& viewportPosition) {
       (start == 1 || !(text.at(start - 2).isLetterOrNumber() || text.at(start - 2) == QLatin1Char(')')))) {
     --start;
   }
-  if (!text.mid(start, end - start).contains(QRegularExpression(QStringLiteral("[0-9]")))) return false;
+  const auto digits = QStringView(text).mid(start, end - start);
+  if (std::none_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); })) return false;
   cursor.setPosition(cursor.block().position() + int(start));
   cursor.setPosition(cursor.block().position() + int(end), QTextCursor::KeepAnchor);
   console->setTextCursor(cursor);
@@ -497,29 +502,32 @@ bool MainWindow::consoleEvent(QEvent* event) {
   }
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == completer_->popup() && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    QAbstractItemView* popup = completer_->popup();
-    if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
-      QModelIndex chosen = popup->currentIndex();
-      if (!chosen.isValid()) chosen = popup->model()->index(0, 0);
-      popup->hide();
-      if (chosen.isValid()) acceptCompletion(chosen.data().toString());
-      return true;
-    }
-    if (key == Qt::Key_Escape) {
-      popup->hide();
-      return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
+// The completion list: Tab or Enter takes the highlighted name (the first
+// when none is), Escape closes the list; checked before the completer's own
+// handling.
+bool MainWindow::completionEvent(QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return false;
+  const int key = static_cast<QKeyEvent*>(event)->key();
+  QAbstractItemView* popup = completer_->popup();
+  if (key == Qt::Key_Tab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    QModelIndex chosen = popup->currentIndex();
+    if (!chosen.isValid()) chosen = popup->model()->index(0, 0);
+    popup->hide();
+    if (chosen.isValid()) acceptCompletion(chosen.data().toString());
+    return true;
   }
-  if (watched == edit->textEdit || watched == edit->textEdit->viewport()) {
-    if (consoleEvent(event)) return true;
-    return QMainWindow::eventFilter(watched, event);
+  if (key == Qt::Key_Escape) {
+    popup->hide();
+    return true;
   }
-  if (watched != edit->lineEdit) return QMainWindow::eventFilter(watched, event);
+  return false;
+}
+
+// The input line: history keys, Escape, and every way of pasting checked
+// against the length limit before the line edit sees it.
+bool MainWindow::inputLineEvent(QEvent* event) {
   QLineEdit* line = edit->lineEdit;
+  QClipboard* clipboard = QApplication::clipboard();
   switch (event->type()) {
     case QEvent::KeyPress: {
       auto* key = static_cast<QKeyEvent*>(event);
@@ -531,21 +539,20 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         line->clear();
         return true;
       }
-      if (key->matches(QKeySequence::Paste) && !fitsInInput(QApplication::clipboard()->text())) {
+      if (key->matches(QKeySequence::Paste) && !fitsInInput(clipboard->text())) {
         refuseOverlongInput();
         return true;
       }
-      break;
+      return false;
     }
     case QEvent::MouseButtonRelease:
       // The middle button pastes the primary selection on X11.
-      if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
-          QApplication::clipboard()->supportsSelection() &&
-          !fitsInInput(QApplication::clipboard()->text(QClipboard::Selection))) {
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && clipboard->supportsSelection() &&
+          !fitsInInput(clipboard->text(QClipboard::Selection))) {
         refuseOverlongInput();
         return true;
       }
-      break;
+      return false;
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       if (drop->mimeData() != nullptr && !fitsInInput(drop->mimeData()->text())) {
@@ -553,7 +560,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         refuseOverlongInput();
         return true;
       }
-      break;
+      return false;
     }
     case QEvent::ContextMenu: {
       // The standard menu, with its Paste checked like the shortcut. The
@@ -574,7 +581,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
       return true;
     }
-    default: break;
+    default: return false;
   }
-  return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  bool handled = false;
+  if (watched == completer_->popup()) {
+    handled = completionEvent(event);
+  } else if (watched == edit->textEdit || watched == edit->textEdit->viewport()) {
+    handled = consoleEvent(event);
+  } else if (watched == edit->lineEdit) {
+    handled = inputLineEvent(event);
+  }
+  return handled || QMainWindow::eventFilter(watched, event);
 }

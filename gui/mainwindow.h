@@ -76,7 +76,10 @@ class MainWindow : public QMainWindow {
 
   bool fitsInInput(const QString& text) const;
   void refuseOverlongInput();
+  void inputChanged(const QString& text);
+  bool completionEvent(QEvent* event);
   bool consoleEvent(QEvent* event);
+  bool inputLineEvent(QEvent* event);
   void showConsoleMenu(const QPoint& viewportPosition, const QPoint& globalPosition);
   void copyConsoleSelection() const;
   void copyNewestResult() const;

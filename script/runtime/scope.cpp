@@ -21,9 +21,10 @@ Value* Scope::lookup(std::string_view name) {
 }
 
 void Scope::bind(const std::string& name, std::unique_ptr<Value> value) {
-  auto [slot, inserted] = bindings_.try_emplace(Name(name));
-  if (!inserted) displaced_.push_back(std::move(slot->second));
-  slot->second = std::move(value);
+  // Room first: once the binding has changed, keeping the displaced value
+  // must not fail.
+  displaced_.reserve(displaced_.size() + 1);
+  if (std::unique_ptr<Value> previous = rebind(name, std::move(value))) displaced_.push_back(std::move(previous));
 }
 
 std::unique_ptr<Value> Scope::rebind(const std::string& name, std::unique_ptr<Value> value) {

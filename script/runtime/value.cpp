@@ -19,7 +19,6 @@ void copyScalars(Value& to, const Value& from) {
 }
 }  // namespace
 
-
 Value::Value() { ++valueCount; }
 
 // The members are copied first: if that fails, this value is not counted.
