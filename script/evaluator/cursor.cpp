@@ -9,8 +9,7 @@ namespace script {
 void Evaluator::advance() {
   current.reset();
   if (replaying && !recorded.empty()) {
-    current = std::move(recorded.front());
-    recorded.pop_front();
+    current = recorded.pop_front();
   } else {
     // A failing scan leaves current empty and the queue as it was.
     current = scanner.scan();

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "script/runtime/errors.h"
 #include "script/runtime/journal.h"
@@ -18,6 +20,49 @@
 namespace script {
 
 class Interpreter;
+
+// The look-ahead queue: tokens recorded while looking ahead, handed out
+// again from the front. One array, reused from line to line, so that
+// recording allocates nothing once it has grown to the longest look-ahead.
+class TokenQueue {
+ public:
+  bool empty() const { return head_ == tokens_.size(); }
+  void push_back(TokenHandle token) { tokens_.push_back(std::move(token)); }
+  TokenHandle pop_front() {
+    TokenHandle token = std::move(tokens_[head_++]);
+    if (head_ == tokens_.size()) clear();
+    return token;
+  }
+  const TokenHandle& back() const { return tokens_.back(); }
+  void clear() {
+    tokens_.clear();
+    head_ = 0;
+  }
+
+ private:
+  std::vector<TokenHandle> tokens_;
+  std::size_t head_ = 0;
+};
+
+// What sum, term, power and factor hand up: a number as a plain double, any
+// other value (or a number that carries members) as a Value. Numbers are by
+// far the most common operands, and a double costs nothing to make, pass on
+// or drop.
+class Operand {
+ public:
+  Operand(double number) : number_(number) {}  // NOLINT: a number is an operand
+  Operand(Value value) : value_(std::move(value)) {}  // NOLINT: so is any value
+
+  bool isNumber() const { return !value_ || value_->kind == ValueKind::Number; }
+  // The number; only for an operand that isNumber().
+  double number() const { return value_ ? value_->number : number_; }
+  double toNumber() const { return value_ ? value_->toNumber() : number_; }
+  Value toValue() && { return value_ ? std::move(*value_) : Value::makeNumber(number_); }
+
+ private:
+  double number_ = 0;
+  std::optional<Value> value_;
+};
 
 class Evaluator {
  public:
@@ -45,10 +90,10 @@ class Evaluator {
 
   // The expression grammar.
   Value expression();
-  Value sum();
-  Value term();
-  Value power();
-  Value factor();
+  Operand sum();
+  Operand term();
+  Operand power();
+  Operand factor();
   Value& resolve();
   Value callFunction(Value& ref);
 
@@ -59,7 +104,7 @@ class Evaluator {
   Scanner& scanner;
   TokenHandle current;
   Scope& scope;
-  std::deque<TokenHandle> recorded;
+  TokenQueue recorded;
   bool replaying = false;
   Interpreter& interpreter;
   // While set, every change to bindings and values goes through it, so that
@@ -80,6 +125,9 @@ class Evaluator {
   void abandonLine();
 
   int depth_ = 0;
+  // The arguments of the calls in progress, innermost last: each call
+  // passes its own stretch to the native and drops it afterwards.
+  std::vector<Value> arguments_;
 };
 
 }  // namespace script

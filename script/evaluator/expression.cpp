@@ -69,7 +69,7 @@ Value& Evaluator::member(Value& owner, const std::string& name) {
 // the token after it (X) selects.
 Value Evaluator::expression() {
   DepthGuard guard(*this);
-  if (!isName(current)) return sum();
+  if (!isName(current)) return sum().toValue();
 
   bool hasMembers = false;
   record(current);
@@ -130,55 +130,55 @@ Value Evaluator::expression() {
 
   startReplay();
   advance();
-  return sum();
+  return sum().toValue();
 }
 
 // sum -> term { ("+" | "-") term }
-Value Evaluator::sum() {
-  Value first = term();
-  if (first.kind != ValueKind::Number) return first;
-  double acc = first.number;
+Operand Evaluator::sum() {
+  Operand first = term();
+  if (!first.isNumber()) return first;
+  double acc = first.number();
   while (current.is('+') || current.is('-')) {
     const bool plus = current.is('+');
     advance();
-    const Value right = term();
-    if (right.kind != ValueKind::Number) notANumber();
-    acc = plus ? acc + right.number : acc - right.number;
+    const Operand right = term();
+    if (!right.isNumber()) notANumber();
+    acc = plus ? acc + right.number() : acc - right.number();
   }
-  return Value::makeNumber(acc);
+  return acc;
 }
 
 // term -> power { ("*" | "/") power }
-Value Evaluator::term() {
-  Value first = power();
-  if (first.kind != ValueKind::Number) return first;
-  double acc = first.number;
+Operand Evaluator::term() {
+  Operand first = power();
+  if (!first.isNumber()) return first;
+  double acc = first.number();
   while (current.is('*') || current.is('/')) {
     const bool times = current.is('*');
     advance();
-    const Value right = power();
-    if (right.kind != ValueKind::Number) notANumber();
-    acc = times ? acc * right.number : acc / right.number;
+    const Operand right = power();
+    if (!right.isNumber()) notANumber();
+    acc = times ? acc * right.number() : acc / right.number();
   }
-  return Value::makeNumber(acc);
+  return acc;
 }
 
 // power -> factor { "^" factor }, folded from the left: 2^3^2 is 64.
-Value Evaluator::power() {
-  Value first = factor();
-  if (first.kind != ValueKind::Number) return first;
-  double acc = first.number;
+Operand Evaluator::power() {
+  Operand first = factor();
+  if (!first.isNumber()) return first;
+  double acc = first.number();
   while (current.is('^')) {
     advance();
-    const Value right = factor();
-    if (right.kind != ValueKind::Number) notANumber();
-    acc = std::pow(acc, right.number);
+    const Operand right = factor();
+    if (!right.isNumber()) notANumber();
+    acc = std::pow(acc, right.number());
   }
-  return Value::makeNumber(acc);
+  return acc;
 }
 
 // factor -> "+" factor | "-" factor | number | chain | "(" sum ")"
-Value Evaluator::factor() {
+Operand Evaluator::factor() {
   DepthGuard guard(*this);
   if (current.is('+')) {
     // No kind check: "+" applied to an Object yields the Object.
@@ -187,26 +187,28 @@ Value Evaluator::factor() {
   }
   if (current.is('-')) {
     advance();
-    const Value operand = factor();
-    if (operand.kind != ValueKind::Number) notANumber();
-    return Value::makeNumber(-operand.number);
+    const Operand operand = factor();
+    if (!operand.isNumber()) notANumber();
+    return -operand.number();
   }
   if (isName(current)) {
     Value& ref = resolve();
     if (ref.kind == ValueKind::Undefined) variableIsUndefined();
     if (ref.kind == ValueKind::Function) return callFunction(ref);
-    return ref;
+    // Reading a value copies it, members and all; a plain number has none.
+    if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
+    return Value(ref);
   }
   if (current.is(TokenTag::Number)) {
     const double number = current.numberValue();
     advance();
-    return Value::makeNumber(number);
+    return number;
   }
   if (current.is('(')) {
     advance();
     const double number = sum().toNumber();
     match(')');
-    return Value::makeNumber(number);
+    return number;
   }
   valueError();
 }
@@ -234,19 +236,25 @@ Value Evaluator::callFunction(Value& ref) {
   // Taken now: the arguments may rebind the function's name, and the call
   // goes to the function that was named.
   const NativeFunction native = ref.native;
-  std::vector<Value> arguments;
+  // This call's arguments go on the shared stack after those of the calls
+  // that enclose it, and leave it however the call ends.
+  struct ArgumentsScope {
+    std::vector<Value>& stack;
+    const std::size_t base = stack.size();
+    ~ArgumentsScope() { stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end()); }
+  } scope{arguments_};
   if (current.is('(')) {
     match('(');
     if (!current.is(')')) {
-      arguments.push_back(expression());
+      arguments_.push_back(expression());
       while (current.is(',')) {
         advance();
-        arguments.push_back(expression());
+        arguments_.push_back(expression());
       }
     }
     match(')');
   }
-  return native(std::move(arguments));
+  return native(Arguments(arguments_).subspan(scope.base));
 }
 
 }  // namespace script

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <deque>
 #include <memory>
 #include <utility>
 
@@ -56,9 +55,8 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
   const bool savedPending = std::exchange(errorPending_, false);
   Scanner::Checkpoint scanned = scanner_.checkpoint();
   TokenHandle savedCurrent = std::move(evaluator_.current);
-  // Between inputs nothing is recorded, and moving an empty queue would
-  // still allocate.
-  std::deque<TokenHandle> savedRecorded;
+  // Between inputs nothing is recorded; the queue keeps its array then.
+  TokenQueue savedRecorded;
   if (!evaluator_.recorded.empty()) savedRecorded = std::exchange(evaluator_.recorded, {});
   const bool savedReplaying = std::exchange(evaluator_.replaying, false);
   const std::int64_t savedLimit = MemoryBudget::limit();
@@ -136,9 +134,7 @@ Outcome evaluateLine(Interpreter& interpreter, std::string line) {
     return {true, messages::printNotAFunction};
   }
   try {
-    std::vector<Value> arguments;
-    arguments.push_back(std::move(result));
-    return {false, print->native(std::move(arguments)).text};
+    return {false, print->native(Arguments(&result, 1)).text};
   } catch (const std::exception& error) {
     return {true, error.what()};
   }

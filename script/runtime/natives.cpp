@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
 
 #include "script/runtime/errors.h"
 #include "script/runtime/format.h"
@@ -15,8 +16,8 @@ thread_local const std::function<void()>* activeQuitHandler = nullptr;
 struct MathRule {
   const char* name;
   double (*function)(double);
-  // The first nine report a missing argument themselves; the last four read
-  // it with a bounds-checked access, which fails as an unknown error.
+  // The first nine report a missing argument themselves; for the last four
+  // it fails as a bounds-checked read would, as an unknown error.
   bool checksMissing;
 };
 
@@ -37,10 +38,13 @@ constexpr std::array<MathRule, 13> mathRules{{
 }};
 
 template <std::size_t I>
-Value callMath(std::vector<Value> arguments) {
+Value callMath(Arguments arguments) {
   constexpr MathRule rule = mathRules[I];
-  if (arguments.empty() && rule.checksMissing) throw ScriptError(messages::needParameter(rule.name));
-  const Value& first = arguments.at(0);
+  if (arguments.empty()) {
+    if (rule.checksMissing) throw ScriptError(messages::needParameter(rule.name));
+    throw std::out_of_range("no argument");
+  }
+  const Value& first = arguments[0];
   if (first.kind != ValueKind::Number) throw ScriptError(messages::numberParameters(rule.name));
   return Value::makeNumber(rule.function(first.toNumber()));
 }
@@ -52,13 +56,13 @@ std::vector<MathNative> makeMathNatives(std::index_sequence<I...>) {
 
 }  // namespace
 
-Value nativeObject(std::vector<Value>) {
+Value nativeObject(Arguments) {
   Value object;
   object.kind = ValueKind::Object;
   return object;
 }
 
-Value nativeExit(std::vector<Value>) {
+Value nativeExit(Arguments) {
   if (activeQuitHandler != nullptr && *activeQuitHandler) (*activeQuitHandler)();
   return Value();
 }
@@ -73,7 +77,7 @@ std::string printText(const Value& value) {
   return messages::undefinedText;
 }
 
-Value nativePrint(std::vector<Value> arguments) {
+Value nativePrint(Arguments arguments) {
   // Each argument replaces the whole text, so the last one is shown.
   Value result;
   for (const Value& argument : arguments) result.text = printText(argument);

@@ -11,9 +11,9 @@
 
 namespace script {
 
-Value nativeObject(std::vector<Value> arguments);
-Value nativeExit(std::vector<Value> arguments);
-Value nativePrint(std::vector<Value> arguments);
+Value nativeObject(Arguments arguments);
+Value nativeExit(Arguments arguments);
+Value nativePrint(Arguments arguments);
 
 // The mathematical family, in binding order: sin, sinh, asin, cos, cosh,
 // acos, tan, tanh, atan, exp, ln, lg, sqrt.

@@ -8,7 +8,6 @@
 
 namespace script {
 namespace {
-thread_local std::int64_t valueCount = 0;
 
 // Copies the scalar part: kind, the number/native slot and the text.
 void copyScalars(Value& to, const Value& from) {
@@ -19,8 +18,6 @@ void copyScalars(Value& to, const Value& from) {
 }
 }  // namespace
 
-Value::Value() { ++valueCount; }
-
 // The members are copied first: if that fails, this value is not counted.
 Value::Value(const Value& other)
     : members(other.members.empty() ? Members() : copyMembers(other.members)),
@@ -28,16 +25,7 @@ Value::Value(const Value& other)
       number(other.number),
       native(other.native),
       text(other.text) {
-  ++valueCount;
-}
-
-Value::Value(Value&& other) noexcept
-    : members(std::exchange(other.members, {})),
-      kind(other.kind),
-      number(other.number),
-      native(other.native),
-      text(std::move(other.text)) {
-  ++valueCount;
+  ++alive_;
 }
 
 Value& Value::operator=(const Value& other) {
@@ -50,42 +38,9 @@ Value& Value::operator=(const Value& other) {
   return *this;
 }
 
-Value& Value::operator=(Value&& other) noexcept {
-  if (this == &other) return *this;
-  Members taken = std::exchange(other.members, {});
-  kind = other.kind;
-  number = other.number;
-  native = other.native;
-  text = std::move(other.text);
-  releaseMembers(std::exchange(members, std::move(taken)));
-  return *this;
-}
+void Value::releaseTree() noexcept { releaseMembers(std::exchange(members, {})); }
 
-Value::~Value() {
-  --valueCount;
-  if (!members.empty()) releaseMembers(std::exchange(members, {}));
-}
-
-Value Value::makeNumber(double number) {
-  Value value;
-  value.kind = ValueKind::Number;
-  value.number = number;
-  return value;
-}
-
-Value Value::makeFunction(NativeFunction native) {
-  Value value;
-  value.kind = ValueKind::Function;
-  value.native = native;
-  return value;
-}
-
-double Value::toNumber() const {
-  if (kind != ValueKind::Number) throw ScriptError(messages::notANumber);
-  return number;
-}
-
-std::int64_t Value::alive() { return valueCount; }
+void Value::notANumber() { throw ScriptError(messages::notANumber); }
 
 Value& memberOf(Value& value, std::string_view name) {
   auto found = value.members.lower_bound(name);

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "script/runtime/budget.h"
@@ -18,9 +20,11 @@ enum class ValueKind : std::int32_t { Undefined = 0, Number = 1, Function = 2, O
 
 struct Value;
 
-// A plain function with no bound state: it receives its own copy of the
-// argument list and returns a Value, or raises a ScriptError.
-using NativeFunction = Value (*)(std::vector<Value> arguments);
+// A plain function with no bound state: it receives the argument list (the
+// caller's own temporaries, made for this call alone) and returns a Value,
+// or raises a ScriptError.
+using Arguments = std::span<const Value>;
+using NativeFunction = Value (*)(Arguments arguments);
 
 // Members live in the map's own nodes, so a reference to one stays valid
 // while others are added beside it. Nodes and names count against the
@@ -37,22 +41,65 @@ struct Value {
   NativeFunction native = nullptr;
   std::string text;
 
-  Value();
+  // Values are made and dropped at every step of an evaluation, so the
+  // common case (no members) is defined here and inlined.
+  Value() noexcept { ++alive_; }
   Value(const Value& other);
-  Value(Value&& other) noexcept;
+  Value(Value&& other) noexcept
+      : members(std::exchange(other.members, {})),
+        kind(other.kind),
+        number(other.number),
+        native(other.native),
+        text(std::move(other.text)) {
+    ++alive_;
+  }
   Value& operator=(const Value& other);
-  Value& operator=(Value&& other) noexcept;
-  ~Value();
+  Value& operator=(Value&& other) noexcept {
+    if (this == &other) return *this;
+    // Taken before the old tree goes: other may live inside it.
+    Members taken = std::exchange(other.members, {});
+    kind = other.kind;
+    number = other.number;
+    native = other.native;
+    text = std::move(other.text);
+    if (!members.empty()) releaseTree();
+    members = std::move(taken);
+    return *this;
+  }
+  ~Value() {
+    --alive_;
+    if (!members.empty()) releaseTree();
+  }
 
-  static Value makeNumber(double number);
-  static Value makeFunction(NativeFunction native);
+  static Value makeNumber(double number) noexcept {
+    Value value;
+    value.kind = ValueKind::Number;
+    value.number = number;
+    return value;
+  }
+  static Value makeFunction(NativeFunction native) noexcept {
+    Value value;
+    value.kind = ValueKind::Function;
+    value.native = native;
+    return value;
+  }
 
   // The number of a Number value; anything else raises "Not a Number".
-  double toNumber() const;
+  double toNumber() const {
+    if (kind != ValueKind::Number) notANumber();
+    return number;
+  }
 
   // Values alive on this thread; tests use it to see that displaced values
   // are reclaimed.
-  static std::int64_t alive();
+  static std::int64_t alive() { return alive_; }
+
+ private:
+  [[noreturn]] static void notANumber();
+  void releaseTree() noexcept;
+  // Constant-initialised here, so that every use reads the thread's own
+  // counter directly.
+  static inline thread_local std::int64_t alive_ = 0;
 };
 
 // The member of `value` with this name, inserted as an Undefined Value first

@@ -108,12 +108,12 @@ TEST(Natives, EveryMathFunctionWithZeroOneAndTwoArguments) {
 }
 
 TEST(Natives, PrintShowsItsLastArgument) {
-  EXPECT_EQ(nativePrint({Value::makeNumber(1), Value::makeNumber(2)}).text, "2");
+  EXPECT_EQ(nativePrint(std::vector<Value>{Value::makeNumber(1), Value::makeNumber(2)}).text, "2");
   EXPECT_EQ(nativePrint({}).text, "");
-  EXPECT_EQ(nativePrint({Value::makeFunction(nativeObject)}).text, "function() {nativa code}");
-  EXPECT_EQ(nativePrint({nativeObject({})}).text, "Object() {nativa code}");
-  EXPECT_EQ(nativePrint({Value()}).text, "<UNDEFINED>");
-  EXPECT_EQ(nativePrint({Value::makeNumber(3)}).kind, ValueKind::Undefined);
+  EXPECT_EQ(nativePrint(std::vector<Value>{Value::makeFunction(nativeObject)}).text, "function() {nativa code}");
+  EXPECT_EQ(nativePrint(std::vector<Value>{nativeObject({})}).text, "Object() {nativa code}");
+  EXPECT_EQ(nativePrint(std::vector<Value>{Value()}).text, "<UNDEFINED>");
+  EXPECT_EQ(nativePrint(std::vector<Value>{Value::makeNumber(3)}).kind, ValueKind::Undefined);
 }
 
 TEST(Natives, ExitAndQuitCallTheInstalledHandler) {
