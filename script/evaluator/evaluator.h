@@ -101,6 +101,12 @@ class Evaluator {
   // value of the last line completed before the first failure.
   Value runProgram();
 
+  // Drops what is known about the words numbered above `count`: the scanner
+  // has taken them back, and their numbers will go to other words.
+  void forgetWordsAfter(std::size_t count) {
+    if (bindings_.size() > count + 1) bindings_.resize(count + 1);
+  }
+
   Scanner& scanner;
   TokenHandle current;
   Scope& scope;
@@ -115,7 +121,8 @@ class Evaluator {
  private:
   class DepthGuard;
   void store(Value& target, Value value);
-  void bindName(const std::string& name, const Value& value);
+  Scope::Slot* slotOf(const WordToken& word);
+  void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
   void reclaimDisplaced();
   void reportFailure(std::int64_t lineNumber, const char* suffix);
@@ -128,6 +135,15 @@ class Evaluator {
   // The arguments of the calls in progress, innermost last: each call
   // passes its own stretch to the native and drops it afterwards.
   std::vector<Value> arguments_;
+  // Where each word was last found in the scope, by word number: looking a
+  // name up again costs no search while the scope's bindings keep their
+  // places.
+  struct KnownBinding {
+    const WordToken* word = nullptr;
+    std::uint64_t epoch = 0;
+    Scope::Slot* slot = nullptr;
+  };
+  std::vector<KnownBinding> bindings_;
 };
 
 }  // namespace script

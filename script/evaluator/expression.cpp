@@ -50,11 +50,26 @@ void Evaluator::store(Value& target, Value value) {
   scope.retire(std::move(old));
 }
 
-void Evaluator::bindName(const std::string& name, const Value& value) {
+Scope::Slot* Evaluator::slotOf(const WordToken& word) {
+  if (word.index < bindings_.size()) {
+    const KnownBinding& known = bindings_[word.index];
+    if (known.word == &word && known.epoch == Scope::epoch()) return known.slot;
+  }
+  Scope::Slot* slot = scope.findSlot(word.lexeme);
+  if (slot != nullptr) {
+    if (word.index >= bindings_.size()) bindings_.resize(word.index + 1);
+    bindings_[word.index] = KnownBinding{&word, Scope::epoch(), slot};
+  }
+  return slot;
+}
+
+void Evaluator::bindName(const WordToken& word, const Value& value) {
   if (journal != nullptr) {
-    journal->bind(scope, name, std::make_unique<Value>(value));
+    journal->bind(scope, word.lexeme, std::make_unique<Value>(value));
+  } else if (Scope::Slot* slot = slotOf(word)) {
+    scope.bind(*slot, std::make_unique<Value>(value));
   } else {
-    scope.bind(name, std::make_unique<Value>(value));
+    scope.bind(word.lexeme, std::make_unique<Value>(value));
   }
 }
 
@@ -71,9 +86,23 @@ Value Evaluator::expression() {
   DepthGuard guard(*this);
   if (!isName(current)) return sum().toValue();
 
-  bool hasMembers = false;
-  record(current);
+  // A plain name "=" expression, the most common line of all, is decided on
+  // the spot: the name is held, not recorded, while the token after it is
+  // read.
+  TokenHandle first = current.copy();
+  const bool fresh = recorded.empty();
   advance();
+  if (fresh && current.is('=')) {
+    advance();
+    Value value = expression();
+    // Bound only now: a failing right side leaves the old binding, and the
+    // right side sees it (x = x + 1).
+    bindName(first.word(), value);
+    return value;
+  }
+
+  bool hasMembers = false;
+  recorded.push_back(std::move(first));
   while (current.is('.')) {
     hasMembers = true;
     record(current);
@@ -96,12 +125,10 @@ Value Evaluator::expression() {
       store(target, expression());
       return target;
     }
-    const std::string name = current.lexeme();
+    const WordToken& name = current.word();
     advance();
     match('=');
     Value value = expression();
-    // Bound only now: a failing right side leaves the old binding, and the
-    // right side sees it (x = x + 1).
     bindName(name, value);
     return value;
   }
@@ -111,7 +138,7 @@ Value Evaluator::expression() {
     startReplay();
     advance();
     Value& function = resolve();
-    const std::string name = current.lexeme();
+    const WordToken& name = current.word();
     record(current);
     advance();
     record(current);
@@ -217,8 +244,9 @@ Operand Evaluator::factor() {
 // as well as by writing.
 Value& Evaluator::resolve() {
   if (!isName(current)) throw ScriptError(messages::notAVariable);
-  Value* value = scope.lookup(current.lexeme());
-  if (value == nullptr) throw ScriptError(messages::undefinedVariable(current.lexeme()));
+  Scope::Slot* slot = slotOf(current.word());
+  if (slot == nullptr) throw ScriptError(messages::undefinedVariable(current.lexeme()));
+  Value* value = slot->get();
   advance();
   while (current.is('.')) {
     advance();

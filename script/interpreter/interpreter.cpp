@@ -97,7 +97,9 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
   if (!savedRecorded.empty()) evaluator_.recorded = std::move(savedRecorded);
   evaluator_.replaying = savedReplaying;
   journal.undo();
+  const std::size_t wordsBefore = scanned.made;
   scanner_.rollback(std::move(scanned));
+  evaluator_.forgetWordsAfter(wordsBefore);
   MemoryBudget::setLimit(savedLimit);
   lastError_ = std::move(savedError);
   errorPending_ = savedPending;

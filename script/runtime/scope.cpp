@@ -4,6 +4,7 @@
 namespace script {
 
 Scope::~Scope() {
+  ++epoch_;
   bindings_.clear();
   displaced_.clear();
   // Enclosing scopes go after this one's bindings, innermost first, by a
@@ -11,10 +12,10 @@ Scope::~Scope() {
   while (parent_) parent_ = std::move(parent_->parent_);
 }
 
-Value* Scope::lookup(std::string_view name) {
+Scope::Slot* Scope::findSlot(std::string_view name) {
   for (Scope* scope = this; scope != nullptr; scope = scope->parent_.get()) {
     if (auto found = scope->bindings_.find(name); found != scope->bindings_.end()) {
-      return found->second.get();
+      return &found->second;
     }
   }
   return nullptr;
@@ -27,8 +28,14 @@ void Scope::bind(const std::string& name, std::unique_ptr<Value> value) {
   if (std::unique_ptr<Value> previous = rebind(name, std::move(value))) displaced_.push_back(std::move(previous));
 }
 
+void Scope::bind(Slot& slot, std::unique_ptr<Value> value) {
+  displaced_.reserve(displaced_.size() + 1);
+  if (std::unique_ptr<Value> previous = std::exchange(slot, std::move(value))) displaced_.push_back(std::move(previous));
+}
+
 std::unique_ptr<Value> Scope::rebind(const std::string& name, std::unique_ptr<Value> value) {
   auto [slot, inserted] = bindings_.try_emplace(Name(name));
+  if (inserted) ++epoch_;
   std::unique_ptr<Value> previous = inserted ? nullptr : std::move(slot->second);
   slot->second = std::move(value);
   return previous;
@@ -41,6 +48,7 @@ void Scope::restore(const std::string& name, std::unique_ptr<Value> previous) no
     found->second = std::move(previous);
   } else {
     bindings_.erase(found);
+    ++epoch_;
   }
 }
 

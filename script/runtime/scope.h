@@ -2,6 +2,7 @@
 // Scope: one level of name bindings, owning every Value bound in it.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,12 +22,27 @@ class Scope {
 
   // The Value bound to the name here or in the nearest enclosing Scope that
   // binds it; the Scope keeps ownership. Null when no Scope binds it.
-  Value* lookup(std::string_view name);
+  Value* lookup(std::string_view name) {
+    Slot* slot = findSlot(name);
+    return slot != nullptr ? slot->get() : nullptr;
+  }
+
+  // Where a binding lives: the slot stays where it is, holding whatever the
+  // name is bound to now, for as long as epoch() does not change. A caller
+  // that looks the same name up again and again keeps the slot and skips
+  // the search.
+  using Slot = std::unique_ptr<Value>;
+  Slot* findSlot(std::string_view name);
+  // Changes whenever a binding is added to or removed from any Scope on this
+  // thread, or a Scope goes away.
+  static std::uint64_t epoch() { return epoch_; }
 
   // Binds the name in this Scope. A displaced Value is kept alive until
   // reclaimDisplaced(), because an evaluation in progress may still refer to
   // it (as in a.b = a = 5).
   void bind(const std::string& name, std::unique_ptr<Value> value);
+  // The same for a name whose slot is known.
+  void bind(Slot& slot, std::unique_ptr<Value> value);
 
   // Binds the name here and hands back the value it held (null when the
   // name was new) instead of keeping it; restore() puts it back (or, for
@@ -58,6 +74,7 @@ class Scope {
   using Binding = std::pair<const Name, std::unique_ptr<Value>>;
   std::map<Name, std::unique_ptr<Value>, std::less<>, BudgetAllocator<Binding>> bindings_;
   std::vector<std::unique_ptr<Value>> displaced_;
+  static inline thread_local std::uint64_t epoch_ = 0;
 };
 
 }  // namespace script

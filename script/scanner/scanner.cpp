@@ -35,11 +35,11 @@ bool startsOperator(char c) {
 
 Scanner::Scanner() {
   spare_.reserve(maxSpare);
-  made_.push_back(std::make_unique<WordToken>("if", TokenTag::If));
-  made_.push_back(std::make_unique<WordToken>("else", TokenTag::Else));
-  made_.push_back(std::make_unique<WordToken>("while", TokenTag::While));
-  made_.push_back(std::make_unique<WordToken>("do", TokenTag::Do));
-  made_.push_back(std::make_unique<WordToken>("break", TokenTag::Break));
+  made_.push_back(std::make_unique<WordToken>("if", TokenTag::If, 1));
+  made_.push_back(std::make_unique<WordToken>("else", TokenTag::Else, 2));
+  made_.push_back(std::make_unique<WordToken>("while", TokenTag::While, 3));
+  made_.push_back(std::make_unique<WordToken>("do", TokenTag::Do, 4));
+  made_.push_back(std::make_unique<WordToken>("break", TokenTag::Break, 5));
   for (const auto& word : made_) reserve(*word);
   const SharedTokens& shared = sharedTokens();
   reserve(shared.trueWord);
@@ -128,12 +128,13 @@ TokenHandle Scanner::scanWord() {
   }
   for (auto spare = spare_.begin(); spare != spare_.end(); ++spare) {
     if (spare->token->lexeme != buffer_) continue;
+    spare->token->index = static_cast<std::uint32_t>(made_.size() + 1);
     made_.push_back(std::move(spare->token));
     words.insert(std::move(spare->node));
     spare_.erase(spare);
     return TokenHandle::shared(*made_.back());
   }
-  made_.push_back(std::make_unique<WordToken>(buffer_, TokenTag::Identifier));
+  made_.push_back(std::make_unique<WordToken>(buffer_, TokenTag::Identifier, static_cast<std::uint32_t>(made_.size() + 1)));
   const WordToken& word = *made_.back();
   words.emplace(word.lexeme, &word);
   return TokenHandle::shared(word);

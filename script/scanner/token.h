@@ -39,7 +39,11 @@ struct Token {
 
 struct WordToken : Token {
   std::string lexeme;
-  WordToken(std::string lexeme, std::int32_t tag) : Token(tag), lexeme(std::move(lexeme)) {}
+  // The word's number among those its scanner made, counted from 1, so that
+  // tables about words can be plain arrays; 0 for the shared words.
+  std::uint32_t index = 0;
+  WordToken(std::string lexeme, std::int32_t tag, std::uint32_t index = 0)
+      : Token(tag), lexeme(std::move(lexeme)), index(index) {}
 };
 
 struct TypeToken : WordToken {
@@ -106,7 +110,9 @@ class TokenHandle {
   // False when the handle is empty.
   bool is(std::int32_t tag) const { return owned_ ? fresh_.tag == tag : shared_ != nullptr && shared_->tag == tag; }
   bool isFresh() const { return owned_; }
-  const std::string& lexeme() const { return static_cast<const WordToken*>(shared_)->lexeme; }
+  // Only for a word token.
+  const WordToken& word() const { return *static_cast<const WordToken*>(shared_); }
+  const std::string& lexeme() const { return word().lexeme; }
   double numberValue() const { return fresh_.value; }
 
   // Fresh tokens alive on this thread; tests use it to see that every fresh

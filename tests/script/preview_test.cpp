@@ -94,6 +94,21 @@ TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {
   EXPECT_EQ(session.interpreter.globalScope().lookup("brandNewName"), nullptr);
 }
 
+// Words a preview made are taken back, and their numbers (and memory) go to
+// other words; what was known about the old ones must not carry over. How
+// many words it takes for the memory of one to go to the next depends on the
+// allocator, hence the range.
+TEST(Preview, WordsTakenBackLeaveNothingBehindForTheNextWords) {
+  for (int words = 0; words < 80; ++words) {
+    SCOPED_TRACE(words);
+    Session session;
+    std::string input = "sin(0) + undefinedName";
+    for (int i = 0; i < words; ++i) input += " w" + std::to_string(i);
+    ASSERT_TRUE(session.interpreter.preview(input).has_value());
+    EXPECT_EQ(session.feed("cos(0)"), "1");
+  }
+}
+
 TEST(Preview, GivesUpOnHugeCopies) {
   Session session;
   session.feed("o = Object()");
