@@ -122,7 +122,7 @@ int main() {
   const auto evaluate = [&](std::string_view text) {
     Parser parser{text, 0, variables};
     const double v = parser.line();
-    if (!parser.failed) out += script::formatNumber(v);
+    if (!parser.failed) out += script::numberText(v).view();
     out += '\n';
     if (out.size() > (1 << 16)) {
       std::fwrite(out.data(), 1, out.size(), stdout);

@@ -8,11 +8,6 @@
 #include "script/scanner/symbols.h"
 
 namespace cli {
-namespace {
-
-bool onlyBlanks(std::string_view line) { return std::all_of(line.begin(), line.end(), script::isBlank); }
-
-}  // namespace
 
 Session::Session(std::ostream& out, std::ostream& err, Options options)
     : out_(out), err_(err), options_(options) {
@@ -23,9 +18,7 @@ Session::Session(std::ostream& out, std::ostream& err, Options options)
 // language spells them first, then the text is taken as Latin-1, as the
 // window does.
 std::string Session::toSource(std::string_view line) const {
-  // Plain ASCII, by far the most common input, needs neither step.
-  const bool ascii = std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (options_.latin1Text || ascii) return std::string(line);
+  if (options_.latin1Text) return std::string(line);
   return utf8ToLatin1(script::rewriteSymbols(line));
 }
 
@@ -33,16 +26,41 @@ std::string Session::toTerminal(std::string_view latin1) const {
   return options_.latin1Text ? std::string(latin1) : latin1ToUtf8(latin1);
 }
 
+namespace {
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
 void Session::feed(std::string_view line) {
-  const bool quiet = onlyBlanks(line);
-  script::Outcome outcome = script::evaluateLine(interpreter_, toSource(line));
-  if (!outcome.failed) {
-    if (!quiet && !quit_) out_ << toTerminal(outcome.text) << '\n';
+  bool quiet = true;
+  bool ascii = true;
+  for (const char c : line) {
+    quiet = quiet && script::isBlank(c);
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  }
+  // Plain ASCII, by far the most common input, is the same in every
+  // encoding and runs as it is.
+  if (ascii) {
+    script::evaluateLine(interpreter_, line, outcome_);
+  } else {
+    script::evaluateLine(interpreter_, toSource(line), outcome_);
+  }
+  std::string& text = outcome_.text;
+  if (!outcome_.failed) {
+    if (quiet || quit_) return;
+    if (isAscii(text)) {
+      text += '\n';
+      out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    } else {
+      out_ << toTerminal(text) << '\n';
+    }
     return;
   }
   failed_ = true;
-  std::string_view text = outcome.text;
-  if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+  if (!text.empty() && text.back() == '\n') text.pop_back();
   // Results may sit in the output buffer; writing them first keeps the
   // order exact when both streams go to one place.
   out_.flush();

@@ -49,6 +49,7 @@ class Session {
   std::ostream& out_;
   std::ostream& err_;
   Options options_;
+  script::Outcome outcome_;
   bool failed_ = false;
   bool quit_ = false;
 };

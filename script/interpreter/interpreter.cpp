@@ -32,6 +32,15 @@ Interpreter::Interpreter() : evaluator_(scanner_, globals_, *this) {
 
 Value Interpreter::run(std::string source) {
   scanner_.setSource(std::move(source));
+  return runSource();
+}
+
+Value Interpreter::runLine(std::string_view line) {
+  scanner_.setSourceLine(line);
+  return runSource();
+}
+
+Value Interpreter::runSource() {
   const QuitHandlerScope quit(&quitHandler_);
   try {
     return evaluator_.runProgram();
@@ -81,7 +90,7 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
       }
       if (text.ends_with('\n')) text.remove_suffix(1);
       shown = Preview{true, std::string(text)};
-    } else if (const Value* print = globals_.lookup("print"); print == nullptr || print->kind != ValueKind::Function) {
+    } else if (const Value* print = this->print(); print == nullptr || print->kind != ValueKind::Function) {
       shown = Preview{true, messages::printNotAFunction};
     } else if (print->native == nativePrint) {
       shown = Preview{false, printText(result)};
@@ -118,27 +127,51 @@ const Value* Interpreter::find(std::string_view chain) {
   return value;
 }
 
+const Value* Interpreter::print() {
+  if (printSlot_ == nullptr || printEpoch_ != Scope::epoch()) {
+    printSlot_ = globals_.findSlot("print");
+    printEpoch_ = Scope::epoch();
+  }
+  return printSlot_ != nullptr ? printSlot_->get() : nullptr;
+}
+
 void Interpreter::reportError(std::string text) {
   lastError_ = std::move(text);
   errorPending_ = true;
 }
 
-Outcome evaluateLine(Interpreter& interpreter, std::string line) {
-  line += '\n';
-  Value result = interpreter.run(std::move(line));
+Outcome evaluateLine(Interpreter& interpreter, std::string_view line) {
+  Outcome outcome;
+  evaluateLine(interpreter, line, outcome);
+  return outcome;
+}
+
+void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome) {
+  outcome.failed = false;
+  Value result = interpreter.runLine(line);
   if (interpreter.hasError()) {
-    Outcome outcome{true, interpreter.errorText()};
+    outcome.failed = true;
+    outcome.text = interpreter.errorText();
     interpreter.clearError();
-    return outcome;
+    return;
   }
-  const Value* print = interpreter.globalScope().lookup("print");
+  const Value* print = interpreter.print();
   if (print == nullptr || print->kind != ValueKind::Function) {
-    return {true, messages::printNotAFunction};
+    outcome.failed = true;
+    outcome.text = messages::printNotAFunction;
+    return;
+  }
+  if (print->native == nativePrint) {
+    // What the built-in print would give, without making its result.
+    NumberText scratch;
+    outcome.text.assign(printText(result, scratch));
+    return;
   }
   try {
-    return {false, print->native(Arguments(&result, 1)).text};
+    outcome.text = print->native(Arguments(&result, 1)).text;
   } catch (const std::exception& error) {
-    return {true, error.what()};
+    outcome.failed = true;
+    outcome.text = error.what();
   }
 }
 

@@ -24,6 +24,8 @@ class Interpreter {
 
   // Runs a text; a failure shows only through hasError and errorText.
   Value run(std::string source);
+  // Runs one input line followed by a line feed, as run(line + "\n") does.
+  Value runLine(std::string_view line);
 
   bool hasError() const { return errorPending_; }
   void clearError() { errorPending_ = false; }
@@ -56,6 +58,10 @@ class Interpreter {
   Scanner& scanner() { return scanner_; }
   Evaluator& evaluator() { return evaluator_; }
 
+  // What "print" is bound to now; null when nothing is. Asked after every
+  // input, so the place of the binding is kept between inputs.
+  const Value* print();
+
  private:
   // Declared so that the evaluator, whose tokens may refer to the scanner's
   // word table, goes first when the Interpreter is destroyed.
@@ -65,6 +71,9 @@ class Interpreter {
   std::string lastError_;
   bool errorPending_ = false;
   std::function<void()> quitHandler_;
+  Value runSource();
+  Scope::Slot* printSlot_ = nullptr;
+  std::uint64_t printEpoch_ = 0;
 };
 
 // What a front end shows for one input line: the error text, or the text
@@ -77,7 +86,9 @@ struct Outcome {
 // Runs one input line the way every front end does: the line with a line
 // feed appended; then either the pending error (cleared), or the result
 // passed through whatever "print" is bound to, if it is still a function.
-Outcome evaluateLine(Interpreter& interpreter, std::string line);
+Outcome evaluateLine(Interpreter& interpreter, std::string_view line);
+// The same into an outcome kept by the caller, whose text's room is reused.
+void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome);
 
 // Bit patterns of the two constants: the doubles nearest to pi and to e.
 inline constexpr unsigned long long piBits = 0x400921FB54442D18ULL;

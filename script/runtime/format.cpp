@@ -105,16 +105,31 @@ Digits roundToPrecision(double x) {
 
 }  // namespace
 
-std::string formatNumber(double x) {
-  if (std::isnan(x)) return "nan";
-  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-  if (x == 0) return "0";
+NumberText numberText(double x) {
+  NumberText out;
+  const auto put = [&out](char c) { out.chars[out.size++] = c; };
+  const auto append = [&out](const char* text, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) out.chars[out.size++] = text[i];
+  };
+  if (std::isnan(x)) {
+    append("nan", 3);
+    return out;
+  }
+  if (std::isinf(x)) {
+    if (x < 0) put('-');
+    append("inf", 3);
+    return out;
+  }
+  if (x == 0) {
+    put('0');
+    return out;
+  }
   // Whole numbers below 10^15 have at most 15 digits: they show as they are,
   // in fixed notation.
   if (std::fabs(x) < 1e15 && std::trunc(x) == x) {
-    std::array<char, 24> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), static_cast<std::int64_t>(x));
-    return std::string(buffer.data(), result.ptr);
+    const auto result = std::to_chars(out.chars.data(), out.chars.data() + out.chars.size(), static_cast<std::int64_t>(x));
+    out.size = static_cast<std::size_t>(result.ptr - out.chars.data());
+    return out;
   }
 
   Digits r = roundToPrecision(std::fabs(x));
@@ -122,33 +137,32 @@ std::string formatNumber(double x) {
   const char* digits = r.d.data();
   const auto count = static_cast<std::size_t>(r.count);
 
-  std::string out;
-  out.reserve(24);
-  if (x < 0) out += '-';
+  if (x < 0) put('-');
   if (r.exponent < -4 || r.exponent >= precision) {
-    out += digits[0];
+    put(digits[0]);
     if (count > 1) {
-      out += '.';
-      out.append(digits + 1, count - 1);
+      put('.');
+      append(digits + 1, count - 1);
     }
-    out += 'e';
-    out += r.exponent < 0 ? '-' : '+';
+    put('e');
+    put(r.exponent < 0 ? '-' : '+');
     const int magnitude = std::abs(r.exponent);
-    if (magnitude < 10) out += '0';
-    out += std::to_string(magnitude);
+    if (magnitude >= 100) put(static_cast<char>('0' + magnitude / 100));
+    put(static_cast<char>('0' + magnitude / 10 % 10));
+    put(static_cast<char>('0' + magnitude % 10));
   } else if (r.exponent < 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-r.exponent - 1), '0');
-    out.append(digits, count);
+    append("0.", 2);
+    for (int i = 0; i < -r.exponent - 1; ++i) put('0');
+    append(digits, count);
   } else {
     const auto integerDigits = static_cast<std::size_t>(r.exponent) + 1;
     if (count <= integerDigits) {
-      out.append(digits, count);
-      out.append(integerDigits - count, '0');
+      append(digits, count);
+      for (std::size_t i = count; i < integerDigits; ++i) put('0');
     } else {
-      out.append(digits, integerDigits);
-      out += '.';
-      out.append(digits + integerDigits, count - integerDigits);
+      append(digits, integerDigits);
+      put('.');
+      append(digits + integerDigits, count - integerDigits);
     }
   }
   return out;

@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "script/runtime/errors.h"
-#include "script/runtime/format.h"
 
 namespace script {
 namespace {
@@ -67,9 +66,11 @@ Value nativeExit(Arguments) {
   return Value();
 }
 
-std::string printText(const Value& value) {
+std::string_view printText(const Value& value, NumberText& scratch) {
   switch (value.kind) {
-    case ValueKind::Number: return formatNumber(value.number);
+    case ValueKind::Number:
+      scratch = numberText(value.number);
+      return scratch.view();
     case ValueKind::Function: return messages::functionText;
     case ValueKind::Object: return messages::objectText;
     case ValueKind::Undefined: break;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "script/runtime/format.h"
 #include "script/runtime/value.h"
 
 namespace script {
@@ -23,8 +24,12 @@ struct MathNative {
 };
 const std::vector<MathNative>& mathNatives();
 
-// The text print gives for one value.
-std::string printText(const Value& value);
+// The text print gives for one value; a number's is made in `scratch`.
+std::string_view printText(const Value& value, NumberText& scratch);
+inline std::string printText(const Value& value) {
+  NumberText scratch;
+  return std::string(printText(value, scratch));
+}
 
 // exit and quit are plain functions with no bound state, so they reach the
 // front end's quit handler through the run in progress on this thread: the

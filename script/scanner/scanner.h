@@ -38,6 +38,13 @@ class Scanner {
     text_ = std::move(text);
     position_ = 0;
   }
+  // The same for one input line and the line feed that ends it, copied into
+  // the text kept from the previous run, whose room is reused.
+  void setSourceLine(std::string_view line) {
+    text_.assign(line);
+    text_ += '\n';
+    position_ = 0;
+  }
 
   // Everything a run may change: the line counter, the look-ahead, the
   // source and the identifiers made. rollback() puts it all back.
