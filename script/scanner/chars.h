@@ -3,12 +3,25 @@
 // as signed chars) belong to no class, whatever the user's locale says.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 namespace script {
 
 constexpr bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 constexpr bool isWordStart(char c) { return isLetter(c) || c == '_'; }
-constexpr bool isWordPart(char c) { return isWordStart(c) || isDigit(c); }
+
+// Word parts are tested for every character of every word, so by table.
+inline constexpr std::array<bool, 256> wordParts = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    table[static_cast<std::size_t>(c)] = isWordStart(ch) || isDigit(ch);
+  }
+  return table;
+}();
+constexpr bool isWordPart(char c) { return wordParts[static_cast<unsigned char>(c)]; }
 
 }  // namespace script

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "script/scanner/scanner.h"
 
+#include <array>
 #include <charconv>
 #include <system_error>
 #include <utility>
@@ -68,31 +69,64 @@ void Scanner::rollback(Checkpoint&& saved) noexcept {
   position_ = saved.position;
 }
 
-void Scanner::readChar() {
-  if (sourceEmpty()) throw EndOfInput();
-  peek = text_[position_++];
-}
+void Scanner::endOfInput() { throw EndOfInput(); }
 
 TokenHandle Scanner::scan() {
   while (isBlank(peek)) readChar();
-  if (startsOperator(peek)) {
-    const char first = peek;
+  const char c = peek;
+  if (isWordStart(c)) return scanWord();
+  if (isDigit(c)) return scanNumber();
+  if (startsOperator(c)) {
     readChar();
-    if (const WordToken* op = twoCharOperator(first, peek)) {
+    if (const WordToken* op = twoCharOperator(c, peek)) {
       peek = ' ';
       return TokenHandle::shared(*op);
     }
-    return TokenHandle::character(charTag(first));
+    return TokenHandle::character(charTag(c));
   }
-  if (isDigit(peek)) return scanNumber();
-  if (isWordStart(peek)) return scanWord();
-  if (peek == '\n') ++line;
-  TokenHandle token = TokenHandle::character(charTag(peek));
+  if (c == '\n') ++line;
   peek = ' ';
-  return token;
+  return TokenHandle::character(charTag(c));
+}
+
+// The powers of ten that a double holds exactly.
+constexpr std::array<double, 23> exactPowersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Most numerals are short decimals read straight from the text: digits with
+// at most one point, no exponent, followed by something that cannot continue
+// a numeral. When their digits, taken as an integer, are below 2^53, the
+// value is that integer divided by a power of ten up to 10^22; both are
+// exact doubles and the division rounds correctly, so the result is the
+// correctly rounded value of the numeral, as the general conversion gives.
+// Anything else (and a numeral whose first character came from an earlier
+// text) is left to the general path, with nothing read.
+bool Scanner::scanShortNumeral(double& value) {
+  if (position_ == 0) return false;
+  const char* const begin = text_.data() + position_ - 1;  // peek
+  const char* const end = text_.data() + text_.size();
+  const char* p = begin;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fractionDigits = 0;
+  for (; p < end && isDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && isDigit(*p); ++p, ++count, ++fractionDigits) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    }
+  }
+  if (p == end || *p == '.' || *p == 'e' || *p == 'E' || count > 19) return false;
+  if (digits > (std::uint64_t{1} << 53) || fractionDigits >= static_cast<int>(exactPowersOfTen.size())) return false;
+  value = static_cast<double>(digits) / exactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+  peek = *p;
+  position_ = static_cast<std::size_t>(p - text_.data()) + 1;
+  return true;
 }
 
 TokenHandle Scanner::scanNumber() {
+  double value = 0;
+  if (scanShortNumeral(value)) return TokenHandle::number(value);
   buffer_.clear();
   // Collecting is more generous than converting: 1.2.3 is collected whole
   // and then rejected, so that it fails as one numeral.
@@ -112,32 +146,51 @@ TokenHandle Scanner::scanNumber() {
       readChar();
     }
   }
-  double value = 0;
   if (!convertNumeral(buffer_, value)) throw ScriptError(messages::badNumber);
   return TokenHandle::number(value);
 }
 
+// A word is read where it stands in the text: peek, then every word part
+// after it. Running out of text inside the word reads it all, as reading it
+// character by character would, and then fails.
 TokenHandle Scanner::scanWord() {
-  buffer_.clear();
-  do {
-    buffer_ += peek;
-    readChar();
-  } while (isWordPart(peek));
-  if (auto found = words.find(buffer_); found != words.end()) {
-    return TokenHandle::shared(*found->second);
+  std::size_t end = position_;
+  while (end < text_.size() && isWordPart(text_[end])) ++end;
+  if (end == text_.size()) {
+    if (end > position_) peek = text_[end - 1];
+    position_ = end;
+    endOfInput();
   }
+  std::string_view lexeme;
+  if (position_ > 0) {
+    lexeme = std::string_view(text_).substr(position_ - 1, end - position_ + 1);
+  } else {
+    // The first character came from an earlier text.
+    buffer_.assign(1, peek);
+    buffer_.append(text_, 0, end);
+    lexeme = buffer_;
+  }
+  peek = text_[end];
+  position_ = end + 1;
+  return TokenHandle::shared(word(lexeme));
+}
+
+// The word token for a lexeme: the one in the table, or a new identifier.
+const WordToken& Scanner::word(std::string_view lexeme) {
+  if (auto found = words.find(lexeme); found != words.end()) return *found->second;
   for (auto spare = spare_.begin(); spare != spare_.end(); ++spare) {
-    if (spare->token->lexeme != buffer_) continue;
+    if (spare->token->lexeme != lexeme) continue;
     spare->token->index = static_cast<std::uint32_t>(made_.size() + 1);
     made_.push_back(std::move(spare->token));
     words.insert(std::move(spare->node));
     spare_.erase(spare);
-    return TokenHandle::shared(*made_.back());
+    return *made_.back();
   }
-  made_.push_back(std::make_unique<WordToken>(buffer_, TokenTag::Identifier, static_cast<std::uint32_t>(made_.size() + 1)));
-  const WordToken& word = *made_.back();
-  words.emplace(word.lexeme, &word);
-  return TokenHandle::shared(word);
+  made_.push_back(std::make_unique<WordToken>(std::string(lexeme), TokenTag::Identifier,
+                                              static_cast<std::uint32_t>(made_.size() + 1)));
+  const WordToken& made = *made_.back();
+  words.emplace(made.lexeme, &made);
+  return made;
 }
 
 bool convertNumeral(std::string_view numeral, double& value) {

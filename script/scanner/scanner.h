@@ -28,7 +28,10 @@ class Scanner {
   void reserve(const WordToken& word);
 
   // Sets peek to the next byte of the source; raises EndOfInput when empty.
-  void readChar();
+  void readChar() {
+    if (position_ >= text_.size()) endOfInput();
+    peek = text_[position_++];
+  }
 
   // The unread rest of the source. The text is kept whole and consumed by
   // position, so that reading a long line stays linear.
@@ -63,15 +66,23 @@ class Scanner {
   char peek = ' ';
   // Looked up once for every word scanned, so hashed; the order of the
   // entries is never read.
+  // Words are short: FNV-1a, inlined, hashes them in a few instructions.
   struct WordHash {
     using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>()(text); }
+    std::size_t operator()(std::string_view text) const noexcept {
+      std::uint64_t hash = 14695981039346656037ULL;
+      for (const char c : text) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+      return static_cast<std::size_t>(hash);
+    }
   };
   std::unordered_map<std::string, const WordToken*, WordHash, std::equal_to<>> words;
 
  private:
   TokenHandle scanNumber();
+  bool scanShortNumeral(double& value);
   TokenHandle scanWord();
+  const WordToken& word(std::string_view lexeme);
+  [[noreturn]] static void endOfInput();
 
   std::string text_;
   std::size_t position_ = 0;
