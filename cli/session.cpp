@@ -28,19 +28,19 @@ std::string Session::toTerminal(std::string_view latin1) const {
 
 namespace {
 
+// Every byte looked at, without stopping early: the loop runs many bytes
+// at a time.
 bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  unsigned char seen = 0;
+  for (const char c : text) seen |= static_cast<unsigned char>(c);
+  return seen < 0x80;
 }
 
 }  // namespace
 
 void Session::feed(std::string_view line) {
-  bool quiet = true;
-  bool ascii = true;
-  for (const char c : line) {
-    quiet = quiet && script::isBlank(c);
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  }
+  const bool quiet = std::all_of(line.begin(), line.end(), script::isBlank);
+  const bool ascii = isAscii(line);
   // Plain ASCII, by far the most common input, is the same in every
   // encoding and runs as it is.
   if (ascii) {

@@ -51,13 +51,17 @@ Scanner::Scanner() {
   reserve(shared.floatType);
 }
 
-void Scanner::reserve(const WordToken& word) { words.insert_or_assign(word.lexeme, &word); }
+void Scanner::reserve(const WordToken& word) {
+  words.insert_or_assign(word.lexeme, &word);
+  recent_.fill(nullptr);
+}
 
 Scanner::Checkpoint Scanner::checkpoint() {
   return Checkpoint{line, peek, std::exchange(text_, {}), std::exchange(position_, 0), made_.size()};
 }
 
 void Scanner::rollback(Checkpoint&& saved) noexcept {
+  if (made_.size() > saved.made) recent_.fill(nullptr);
   while (made_.size() > saved.made) {
     auto node = words.extract(made_.back()->lexeme);
     if (spare_.size() < maxSpare) spare_.push_back(Spare{std::move(node), std::move(made_.back())});
@@ -177,19 +181,26 @@ TokenHandle Scanner::scanWord() {
 
 // The word token for a lexeme: the one in the table, or a new identifier.
 const WordToken& Scanner::word(std::string_view lexeme) {
-  if (auto found = words.find(lexeme); found != words.end()) return *found->second;
+  const WordToken*& recent = recent_[recentSlot(lexeme)];
+  if (recent != nullptr && std::string_view(recent->lexeme) == lexeme) return *recent;
+  if (auto found = words.find(lexeme); found != words.end()) {
+    recent = found->second;
+    return *recent;
+  }
   for (auto spare = spare_.begin(); spare != spare_.end(); ++spare) {
     if (spare->token->lexeme != lexeme) continue;
     spare->token->index = static_cast<std::uint32_t>(made_.size() + 1);
     made_.push_back(std::move(spare->token));
     words.insert(std::move(spare->node));
     spare_.erase(spare);
-    return *made_.back();
+    recent = made_.back().get();
+    return *recent;
   }
   made_.push_back(std::make_unique<WordToken>(std::string(lexeme), TokenTag::Identifier,
                                               static_cast<std::uint32_t>(made_.size() + 1)));
   const WordToken& made = *made_.back();
   words.emplace(made.lexeme, &made);
+  recent = &made;
   return made;
 }
 

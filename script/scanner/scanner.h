@@ -3,6 +3,7 @@
 // table and a line counter that carry over from one run to the next.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +83,10 @@ class Scanner {
   bool scanShortNumeral(double& value);
   TokenHandle scanWord();
   const WordToken& word(std::string_view lexeme);
+  static std::size_t recentSlot(std::string_view lexeme) {
+    return (static_cast<unsigned char>(lexeme.front()) * 31u + static_cast<unsigned char>(lexeme.back()) * 7u +
+            lexeme.size()) % recentSize;
+  }
   [[noreturn]] static void endOfInput();
 
   std::string text_;
@@ -97,6 +102,12 @@ class Scanner {
   };
   static constexpr std::size_t maxSpare = 64;
   std::vector<Spare> spare_;
+  // The words met last, by their first and last characters and length: a
+  // line uses the same few names over and over, and one found here costs a
+  // comparison instead of a table lookup. Emptied whenever words leave the
+  // table or change their entry.
+  static constexpr std::size_t recentSize = 256;
+  std::array<const WordToken*, recentSize> recent_{};
 };
 
 // Converts a collected numeral; nullopt-like failure is signalled by false.
