@@ -34,6 +34,14 @@ class TokenQueue {
     return token;
   }
   const TokenHandle& back() const { return tokens_.back(); }
+  // The tokens still queued, the front one first.
+  std::size_t size() const { return tokens_.size() - head_; }
+  const TokenHandle& operator[](std::size_t i) const { return tokens_[head_ + i]; }
+  // Drops the first `count` tokens as handing them out would.
+  void drop(std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) tokens_[head_++].reset();
+    if (head_ == tokens_.size()) clear();
+  }
   void clear() {
     tokens_.clear();
     head_ = 0;
@@ -124,6 +132,7 @@ class Evaluator {
   Scope::Slot* slotOf(const WordToken& word);
   void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
+  Value& walkRecordedMembers(Value& owner);
   void reclaimDisplaced();
   void reportFailure(std::int64_t lineNumber, const char* suffix);
   void reportLineFailure(std::string_view message);

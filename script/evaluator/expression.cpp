@@ -247,6 +247,7 @@ Value& Evaluator::resolve() {
   Scope::Slot* slot = slotOf(current.word());
   if (slot == nullptr) throw ScriptError(messages::undefinedVariable(current.lexeme()));
   Value* value = slot->get();
+  if (replaying) value = &walkRecordedMembers(*value);
   advance();
   while (current.is('.')) {
     advance();
@@ -255,6 +256,28 @@ Value& Evaluator::resolve() {
     value = &member(*value, current.lexeme());
     advance();
   }
+  return *value;
+}
+
+// While replaying, the rest of a chain waits in the queue: its ". name"
+// pairs are walked where they stand, as long as a token follows them there,
+// and dropped. The cursor is left where handing them out one by one and
+// following each would have left it, also when creating a member fails.
+Value& Evaluator::walkRecordedMembers(Value& owner) {
+  Value* value = &owner;
+  std::size_t walked = 0;
+  try {
+    while (recorded.size() >= walked + 3 && recorded[walked].is('.') && !recorded[walked + 1].isFresh()) {
+      value = &member(*value, recorded[walked + 1].lexeme());
+      walked += 2;
+    }
+  } catch (...) {
+    // On the name whose member could not be made.
+    recorded.drop(walked + 1);
+    advance();
+    throw;
+  }
+  recorded.drop(walked);
   return *value;
 }
 

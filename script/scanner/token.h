@@ -3,6 +3,7 @@
 // handle through which fresh tokens travel from the scanner to the cursor.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -83,10 +84,12 @@ const SharedTokens& sharedTokens();
 // token lives inside the handle itself (a character token in the Token part
 // of the slot, a number token in the whole of it), so making and releasing
 // one costs no allocation; moving the handle passes the token on. A shared
-// token is only referred to, never released.
+// token is only referred to, never released. The handle keeps the tag of
+// every token it refers to in its own slot, so that the question asked most
+// often, which token this is, is one comparison.
 class TokenHandle {
  public:
-  TokenHandle() = default;
+  TokenHandle() noexcept { slot_.tag = emptyTag; }
   static TokenHandle character(std::int32_t tag);
   static TokenHandle number(double value);
   static TokenHandle shared(const WordToken& word);
@@ -102,27 +105,31 @@ class TokenHandle {
   TokenHandle copy() const;
   void reset() noexcept;
 
-  explicit operator bool() const { return owned_ || shared_ != nullptr; }
-  const Token* get() const { return owned_ ? &fresh_ : shared_; }
+  explicit operator bool() const { return slot_.tag != emptyTag; }
+  const Token* get() const {
+    if (shared_ != nullptr) return shared_;
+    return *this ? &slot_ : nullptr;
+  }
   const Token& operator*() const { return *get(); }
   const Token* operator->() const { return get(); }
 
   // False when the handle is empty.
-  bool is(std::int32_t tag) const { return owned_ ? fresh_.tag == tag : shared_ != nullptr && shared_->tag == tag; }
-  bool isFresh() const { return owned_; }
+  bool is(std::int32_t tag) const { return slot_.tag == tag; }
+  bool isFresh() const { return shared_ == nullptr && *this; }
   // Only for a word token.
-  const WordToken& word() const { return *static_cast<const WordToken*>(shared_); }
+  const WordToken& word() const { return *shared_; }
   const std::string& lexeme() const { return word().lexeme; }
-  double numberValue() const { return fresh_.value; }
+  double numberValue() const { return slot_.value; }
 
   // Fresh tokens alive on this thread; tests use it to see that every fresh
   // token is released exactly once.
   static std::int64_t freshAlive() { return freshCount_; }
 
  private:
-  const Token* shared_ = nullptr;
-  NumberToken fresh_{0};
-  bool owned_ = false;
+  // No token has this tag: the handle is empty.
+  static constexpr std::int32_t emptyTag = INT32_MIN;
+  NumberToken slot_{0};
+  const WordToken* shared_ = nullptr;
   // Constant-initialised here, so that every use reads the thread's own
   // counter directly.
   static inline thread_local std::int64_t freshCount_ = 0;
@@ -133,53 +140,54 @@ class TokenHandle {
 
 inline TokenHandle TokenHandle::character(std::int32_t tag) {
   TokenHandle handle;
-  handle.fresh_.tag = tag;
-  handle.owned_ = true;
+  handle.slot_.tag = tag;
   ++freshCount_;
   return handle;
 }
 
 inline TokenHandle TokenHandle::number(double value) {
   TokenHandle handle;
-  handle.fresh_.value = value;
-  handle.owned_ = true;
+  handle.slot_.tag = TokenTag::Number;
+  handle.slot_.value = value;
   ++freshCount_;
   return handle;
 }
 
 inline TokenHandle TokenHandle::shared(const WordToken& word) {
   TokenHandle handle;
+  handle.slot_.tag = word.tag;
   handle.shared_ = &word;
   return handle;
 }
 
-inline TokenHandle::TokenHandle(TokenHandle&& other) noexcept
-    : shared_(std::exchange(other.shared_, nullptr)),
-      fresh_(other.fresh_),
-      owned_(std::exchange(other.owned_, false)) {}
+inline TokenHandle::TokenHandle(TokenHandle&& other) noexcept : slot_(other.slot_), shared_(other.shared_) {
+  other.slot_.tag = emptyTag;
+  other.shared_ = nullptr;
+}
 
 inline TokenHandle& TokenHandle::operator=(TokenHandle&& other) noexcept {
   if (this != &other) {
     reset();
-    shared_ = std::exchange(other.shared_, nullptr);
-    fresh_ = other.fresh_;
-    owned_ = std::exchange(other.owned_, false);
+    slot_ = other.slot_;
+    shared_ = other.shared_;
+    other.slot_.tag = emptyTag;
+    other.shared_ = nullptr;
   }
   return *this;
 }
 
 inline TokenHandle TokenHandle::copy() const {
-  if (!owned_) {
-    TokenHandle handle;
-    handle.shared_ = shared_;
-    return handle;
-  }
-  return fresh_.tag == TokenTag::Number ? number(fresh_.value) : character(fresh_.tag);
+  TokenHandle handle;
+  handle.slot_ = slot_;
+  handle.shared_ = shared_;
+  if (isFresh()) ++freshCount_;
+  return handle;
 }
 
 inline void TokenHandle::reset() noexcept {
+  if (isFresh()) --freshCount_;
+  slot_.tag = emptyTag;
   shared_ = nullptr;
-  if (std::exchange(owned_, false)) --freshCount_;
 }
 
 }  // namespace script
