@@ -52,8 +52,9 @@ void Session::feed(std::string_view line) {
   if (!outcome_.failed) {
     if (quiet || quit_) return;
     if (isAscii(text)) {
+      // Straight into the stream's buffer: a write error shows there.
       text += '\n';
-      out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+      out_.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
     } else {
       out_ << toTerminal(text) << '\n';
     }

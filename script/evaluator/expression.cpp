@@ -45,6 +45,10 @@ void Evaluator::store(Value& target, Value value) {
     journal->assign(target, std::move(value));
     return;
   }
+  if (target.members.empty()) {
+    target = std::move(value);
+    return;
+  }
   Members old = std::exchange(target.members, {});
   target = std::move(value);
   scope.retire(std::move(old));

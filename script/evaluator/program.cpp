@@ -79,12 +79,13 @@ Value Evaluator::runProgram() {
   while (!scanner.sourceEmpty()) {
     try {
       advance();
-      Value lineValue;
-      if (!current.is('\n')) {
-        lineValue = expression();
+      if (current.is('\n')) {
+        if (!failed) result = Value();
+      } else {
+        Value lineValue = expression();
         if (!current.is('\n')) throw ScriptError(messages::errorBeforeNewline);
+        if (!failed) result = std::move(lineValue);
       }
-      if (!failed) result = std::move(lineValue);
     } catch (const ScriptError& error) {
       failed = true;
       if (!recoverFromFailedLine(std::string(": ") + error.what())) return result;

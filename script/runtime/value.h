@@ -45,23 +45,30 @@ struct Value {
   // common case (no members) is defined here and inlined.
   Value() noexcept { ++alive_; }
   Value(const Value& other);
+  // A value moved from keeps no members.
   Value(Value&& other) noexcept
-      : members(std::exchange(other.members, {})),
+      : members(std::move(other.members)),
         kind(other.kind),
         number(other.number),
         native(other.native),
         text(std::move(other.text)) {
+    other.members.clear();
     ++alive_;
   }
   Value& operator=(const Value& other);
   Value& operator=(Value&& other) noexcept {
     if (this == &other) return *this;
-    // Taken before the old tree goes: other may live inside it.
-    Members taken = std::exchange(other.members, {});
     kind = other.kind;
     number = other.number;
     native = other.native;
     text = std::move(other.text);
+    if (other.members.empty()) {
+      if (!members.empty()) releaseTree();
+      return *this;
+    }
+    // Taken before the old tree goes: other may live inside it.
+    Members taken = std::move(other.members);
+    other.members.clear();
     if (!members.empty()) releaseTree();
     members = std::move(taken);
     return *this;
