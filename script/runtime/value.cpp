@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "script/runtime/value.h"
 
+#include <array>
+#include <new>
 #include <tuple>
 #include <utility>
 
@@ -18,16 +20,6 @@ void copyScalars(Value& to, const Value& from) {
 }
 }  // namespace
 
-// The members are copied first: if that fails, this value is not counted.
-Value::Value(const Value& other)
-    : members(other.members.empty() ? Members() : copyMembers(other.members)),
-      kind(other.kind),
-      number(other.number),
-      native(other.native),
-      text(other.text) {
-  ++alive_;
-}
-
 Value& Value::operator=(const Value& other) {
   if (this == &other) return *this;
   // The copy is made before the old members go, because other may live
@@ -36,6 +28,58 @@ Value& Value::operator=(const Value& other) {
   copyScalars(*this, other);
   releaseMembers(std::exchange(members, std::move(copy)));
   return *this;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BRANTEL_KEEP_VALUE_STORAGE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BRANTEL_KEEP_VALUE_STORAGE 0
+#endif
+#endif
+#ifndef BRANTEL_KEEP_VALUE_STORAGE
+#define BRANTEL_KEEP_VALUE_STORAGE 1
+#endif
+
+namespace {
+
+// Storage of released Values kept for the next ones. Plain data, so that it
+// stays usable until the thread ends, also after the closer below has run.
+struct KeptStorage {
+  std::array<void*, 16> blocks;
+  std::size_t count;
+  bool closed;
+};
+thread_local KeptStorage kept{};
+
+// Gives the kept storage back when the thread ends; Values released after
+// that go straight back to the heap.
+struct KeptStorageCloser {
+  KeptStorageCloser() = default;
+  KeptStorageCloser(const KeptStorageCloser&) = delete;
+  KeptStorageCloser& operator=(const KeptStorageCloser&) = delete;
+  ~KeptStorageCloser() {
+    while (kept.count > 0) ::operator delete(kept.blocks[--kept.count]);
+    kept.closed = true;
+  }
+};
+thread_local KeptStorageCloser closer;
+
+}  // namespace
+
+void* Value::operator new(std::size_t size) {
+  if (BRANTEL_KEEP_VALUE_STORAGE && size == sizeof(Value) && kept.count > 0) return kept.blocks[--kept.count];
+  return ::operator new(size);
+}
+
+void Value::operator delete(void* pointer, std::size_t size) noexcept {
+  if (BRANTEL_KEEP_VALUE_STORAGE && size == sizeof(Value) && !kept.closed && kept.count < kept.blocks.size()) {
+    // Registers the closer for this thread on first use.
+    static_cast<void>(&closer);
+    kept.blocks[kept.count++] = pointer;
+    return;
+  }
+  ::operator delete(pointer);
 }
 
 void Value::releaseTree() noexcept { releaseMembers(std::exchange(members, {})); }

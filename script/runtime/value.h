@@ -31,6 +31,10 @@ using NativeFunction = Value (*)(Arguments arguments);
 // memory budget.
 using Members = std::map<Name, Value, std::less<>, BudgetAllocator<std::pair<const Name, Value>>>;
 
+// A deep copy of a member tree, made without recursion, with the same shape
+// and order as the source.
+Members copyMembers(const Members& source);
+
 struct Value {
   Members members;
   ValueKind kind = ValueKind::Undefined;
@@ -44,7 +48,15 @@ struct Value {
   // Values are made and dropped at every step of an evaluation, so the
   // common case (no members) is defined here and inlined.
   Value() noexcept { ++alive_; }
-  Value(const Value& other);
+  // The members are copied first: if that fails, this value is not counted.
+  Value(const Value& other)
+      : members(other.members.empty() ? Members() : copyMembers(other.members)),
+        kind(other.kind),
+        number(other.number),
+        native(other.native),
+        text(other.text) {
+    ++alive_;
+  }
   // A value moved from keeps no members.
   Value(Value&& other) noexcept
       : members(std::move(other.members)),
@@ -77,6 +89,11 @@ struct Value {
     --alive_;
     if (!members.empty()) releaseTree();
   }
+
+  // Values bound to names are made and released at every assignment: their
+  // storage is kept for the next ones instead of going back to the heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* pointer, std::size_t size) noexcept;
 
   static Value makeNumber(double number) noexcept {
     Value value;
@@ -115,9 +132,5 @@ Value& memberOf(Value& value, std::string_view name);
 
 // Releases a member tree without recursion.
 void releaseMembers(Members&& members) noexcept;
-
-// A deep copy of a member tree, made without recursion, with the same shape
-// and order as the source.
-Members copyMembers(const Members& source);
 
 }  // namespace script
