@@ -2,6 +2,8 @@
 #include "cli/session.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "cli/text.h"
 #include "script/scanner/chars.h"
@@ -28,12 +30,18 @@ std::string Session::toTerminal(std::string_view latin1) const {
 
 namespace {
 
-// Every byte looked at, without stopping early: the loop runs many bytes
-// at a time.
+// Eight bytes at a time: lines and results are short, and most of them are
+// plain ASCII.
 bool isAscii(std::string_view text) {
-  unsigned char seen = 0;
-  for (const char c : text) seen |= static_cast<unsigned char>(c);
-  return seen < 0x80;
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    seen |= word;
+  }
+  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
+  return (seen & 0x8080808080808080ULL) == 0;
 }
 
 }  // namespace

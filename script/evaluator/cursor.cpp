@@ -7,14 +7,17 @@
 namespace script {
 
 void Evaluator::advance() {
-  current.reset();
-  if (replaying && !recorded.empty()) {
-    current = recorded.pop_front();
-  } else {
-    // A failing scan leaves current empty and the queue as it was.
-    current = scanner.scan();
+  if (replaying) {
+    if (!recorded.empty()) {
+      current = recorded.pop_front();
+      replaying = !recorded.empty();
+      return;
+    }
+    replaying = false;
   }
-  if (recorded.empty()) replaying = false;
+  // A failing scan leaves current empty and the queue as it was.
+  current.reset();
+  current = scanner.scan();
 }
 
 void Evaluator::match(std::int32_t expected) {

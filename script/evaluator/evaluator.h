@@ -26,30 +26,35 @@ class Interpreter;
 // recording allocates nothing once it has grown to the longest look-ahead.
 class TokenQueue {
  public:
-  bool empty() const { return head_ == tokens_.size(); }
-  void push_back(TokenHandle token) { tokens_.push_back(std::move(token)); }
+  bool empty() const { return head_ == count_; }
+  void push_back(TokenHandle token) {
+    tokens_.push_back(std::move(token));
+    ++count_;
+  }
   TokenHandle pop_front() {
     TokenHandle token = std::move(tokens_[head_++]);
-    if (head_ == tokens_.size()) clear();
+    if (head_ == count_) clear();
     return token;
   }
   const TokenHandle& back() const { return tokens_.back(); }
   // The tokens still queued, the front one first.
-  std::size_t size() const { return tokens_.size() - head_; }
+  std::size_t size() const { return count_ - head_; }
   const TokenHandle& operator[](std::size_t i) const { return tokens_[head_ + i]; }
   // Drops the first `count` tokens as handing them out would.
   void drop(std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) tokens_[head_++].reset();
-    if (head_ == tokens_.size()) clear();
+    if (head_ == count_) clear();
   }
   void clear() {
     tokens_.clear();
     head_ = 0;
+    count_ = 0;
   }
 
  private:
   std::vector<TokenHandle> tokens_;
   std::size_t head_ = 0;
+  std::size_t count_ = 0;
 };
 
 // What sum, term, power and factor hand up: a number as a plain double, any
