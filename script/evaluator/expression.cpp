@@ -225,7 +225,11 @@ Operand Evaluator::factor() {
   if (isName(current)) {
     Value& ref = resolve();
     if (ref.kind == ValueKind::Undefined) variableIsUndefined();
-    if (ref.kind == ValueKind::Function) return callFunction(ref);
+    if (ref.kind == ValueKind::Function) {
+      Value result = callFunction(ref);
+      if (result.kind == ValueKind::Number && result.members.empty() && result.text.empty()) return result.number;
+      return result;
+    }
     // Reading a value copies it, members and all; a plain number has none.
     if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
     return Value(ref);

@@ -104,6 +104,8 @@ class TokenHandle {
   // value, or the very same shared token.
   TokenHandle copy() const;
   void reset() noexcept;
+  // Takes the token of `other` into this handle, which must be empty.
+  void fill(TokenHandle&& other) noexcept;
 
   explicit operator bool() const { return slot_.tag != emptyTag; }
   const Token* get() const {
@@ -188,6 +190,13 @@ inline void TokenHandle::reset() noexcept {
   if (isFresh()) --freshCount_;
   slot_.tag = emptyTag;
   shared_ = nullptr;
+}
+
+inline void TokenHandle::fill(TokenHandle&& other) noexcept {
+  slot_ = other.slot_;
+  shared_ = other.shared_;
+  other.slot_.tag = emptyTag;
+  other.shared_ = nullptr;
 }
 
 }  // namespace script
