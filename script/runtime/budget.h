@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace script {
 
@@ -78,5 +79,21 @@ struct BudgetAllocator {
 // A member or binding name: its characters count against the budget too
 // (names longer than the short-string buffer live on the heap).
 using Name = std::basic_string<char, std::char_traits<char>, BudgetAllocator<char>>;
+
+// Byte-wise order of names, the order of std::string, compared inline: names
+// are short, and a library call per comparison would cost more than the
+// comparison itself.
+struct NameOrder {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept {
+    const std::size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < common; ++i) {
+      const auto x = static_cast<unsigned char>(a[i]);
+      const auto y = static_cast<unsigned char>(b[i]);
+      if (x != y) return x < y;
+    }
+    return a.size() < b.size();
+  }
+};
 
 }  // namespace script

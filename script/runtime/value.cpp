@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "script/runtime/errors.h"
+#include "script/scanner/chars.h"
 
 namespace script {
 namespace {
@@ -88,7 +89,7 @@ void Value::notANumber() { throw ScriptError(messages::notANumber); }
 
 Value& memberOf(Value& value, std::string_view name) {
   auto found = value.members.lower_bound(name);
-  if (found == value.members.end() || found->first != name) {
+  if (found == value.members.end() || !sameText(found->first, name)) {
     found = value.members.emplace_hint(found, std::piecewise_construct, std::forward_as_tuple(name),
                                        std::forward_as_tuple());
   }

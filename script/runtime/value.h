@@ -29,7 +29,7 @@ using NativeFunction = Value (*)(Arguments arguments);
 // Members live in the map's own nodes, so a reference to one stays valid
 // while others are added beside it. Nodes and names count against the
 // memory budget.
-using Members = std::map<Name, Value, std::less<>, BudgetAllocator<std::pair<const Name, Value>>>;
+using Members = std::map<Name, Value, NameOrder, BudgetAllocator<std::pair<const Name, Value>>>;
 
 // A deep copy of a member tree, made without recursion, with the same shape
 // and order as the source.

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace script {
 
@@ -23,5 +24,14 @@ inline constexpr std::array<bool, 256> wordParts = [] {
   return table;
 }();
 constexpr bool isWordPart(char c) { return wordParts[static_cast<unsigned char>(c)]; }
+
+// Whether two short texts (words, names) are equal, compared inline.
+constexpr bool sameText(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace script

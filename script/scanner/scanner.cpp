@@ -160,47 +160,46 @@ TokenHandle Scanner::scanNumber() {
 TokenHandle Scanner::scanWord() {
   std::size_t end = position_;
   while (end < text_.size() && isWordPart(text_[end])) ++end;
+  // In the text, with its first character just before position_: the word
+  // is read where it stands.
+  if (end < text_.size() && position_ > 0) {
+    const std::string_view lexeme(text_.data() + position_ - 1, end - position_ + 1);
+    peek = text_[end];
+    position_ = end + 1;
+    return TokenHandle::shared(word(lexeme));
+  }
+  return scanWordAtEnd(end);
+}
+
+// The rare cases of a word: the text ends inside it, or its first character
+// came from an earlier text.
+TokenHandle Scanner::scanWordAtEnd(std::size_t end) {
   if (end == text_.size()) {
     if (end > position_) peek = text_[end - 1];
     position_ = end;
     endOfInput();
   }
-  std::string_view lexeme;
-  if (position_ > 0) {
-    lexeme = std::string_view(text_).substr(position_ - 1, end - position_ + 1);
-  } else {
-    // The first character came from an earlier text.
-    buffer_.assign(1, peek);
-    buffer_.append(text_, 0, end);
-    lexeme = buffer_;
-  }
+  buffer_.assign(1, peek);
+  buffer_.append(text_, 0, end);
   peek = text_[end];
   position_ = end + 1;
-  return TokenHandle::shared(word(lexeme));
+  return TokenHandle::shared(word(buffer_));
 }
 
-// The word token for a lexeme: the one in the table, or a new identifier.
-const WordToken& Scanner::word(std::string_view lexeme) {
-  const WordToken*& recent = recent_[recentSlot(lexeme)];
-  if (recent != nullptr && std::string_view(recent->lexeme) == lexeme) return *recent;
-  if (auto found = words.find(lexeme); found != words.end()) {
-    recent = found->second;
-    return *recent;
-  }
+const WordToken& Scanner::lookUp(std::string_view lexeme) {
+  if (auto found = words.find(lexeme); found != words.end()) return *found->second;
   for (auto spare = spare_.begin(); spare != spare_.end(); ++spare) {
     if (spare->token->lexeme != lexeme) continue;
     spare->token->index = static_cast<std::uint32_t>(made_.size() + 1);
     made_.push_back(std::move(spare->token));
     words.insert(std::move(spare->node));
     spare_.erase(spare);
-    recent = made_.back().get();
-    return *recent;
+    return *made_.back();
   }
   made_.push_back(std::make_unique<WordToken>(std::string(lexeme), TokenTag::Identifier,
                                               static_cast<std::uint32_t>(made_.size() + 1)));
   const WordToken& made = *made_.back();
   words.emplace(made.lexeme, &made);
-  recent = &made;
   return made;
 }
 

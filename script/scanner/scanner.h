@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/scanner/chars.h"
 #include "script/scanner/token.h"
 
 namespace script {
@@ -82,7 +83,16 @@ class Scanner {
   TokenHandle scanNumber();
   bool scanShortNumeral(double& value);
   TokenHandle scanWord();
-  const WordToken& word(std::string_view lexeme);
+  TokenHandle scanWordAtEnd(std::size_t end);
+  // The word token for a lexeme: the one met last under its slot, or else
+  // the one in the table, or a new identifier.
+  const WordToken& word(std::string_view lexeme) {
+    const WordToken*& recent = recent_[recentSlot(lexeme)];
+    if (recent != nullptr && sameText(recent->lexeme, lexeme)) return *recent;
+    recent = &lookUp(lexeme);
+    return *recent;
+  }
+  const WordToken& lookUp(std::string_view lexeme);
   static std::size_t recentSlot(std::string_view lexeme) {
     return (static_cast<unsigned char>(lexeme.front()) * 31u + static_cast<unsigned char>(lexeme.back()) * 7u +
             lexeme.size()) % recentSize;
