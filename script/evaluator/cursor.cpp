@@ -17,7 +17,7 @@ void Evaluator::advance() {
   }
   // A failing scan leaves current empty and the queue as it was.
   current.reset();
-  current.fill(scanner.scan());
+  scanner.scanInto(current);
 }
 
 void Evaluator::match(std::int32_t expected) {

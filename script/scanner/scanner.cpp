@@ -75,22 +75,22 @@ void Scanner::rollback(Checkpoint&& saved) noexcept {
 
 void Scanner::endOfInput() { throw EndOfInput(); }
 
-TokenHandle Scanner::scan() {
+void Scanner::scanInto(TokenHandle& token) {
   while (isBlank(peek)) readChar();
   const char c = peek;
-  if (isWordStart(c)) return scanWord();
-  if (isDigit(c)) return scanNumber();
+  if (isWordStart(c)) return scanWord(token);
+  if (isDigit(c)) return scanNumber(token);
   if (startsOperator(c)) {
     readChar();
     if (const WordToken* op = twoCharOperator(c, peek)) {
       peek = ' ';
-      return TokenHandle::shared(*op);
+      return token.setShared(*op);
     }
-    return TokenHandle::character(charTag(c));
+    return token.setCharacter(charTag(c));
   }
   if (c == '\n') ++line;
   peek = ' ';
-  return TokenHandle::character(charTag(c));
+  token.setCharacter(charTag(c));
 }
 
 // The powers of ten that a double holds exactly.
@@ -128,9 +128,9 @@ bool Scanner::scanShortNumeral(double& value) {
   return true;
 }
 
-TokenHandle Scanner::scanNumber() {
+void Scanner::scanNumber(TokenHandle& token) {
   double value = 0;
-  if (scanShortNumeral(value)) return TokenHandle::number(value);
+  if (scanShortNumeral(value)) return token.setNumber(value);
   buffer_.clear();
   // Collecting is more generous than converting: 1.2.3 is collected whole
   // and then rejected, so that it fails as one numeral.
@@ -151,13 +151,13 @@ TokenHandle Scanner::scanNumber() {
     }
   }
   if (!convertNumeral(buffer_, value)) throw ScriptError(messages::badNumber);
-  return TokenHandle::number(value);
+  token.setNumber(value);
 }
 
 // A word is read where it stands in the text: peek, then every word part
 // after it. Running out of text inside the word reads it all, as reading it
 // character by character would, and then fails.
-TokenHandle Scanner::scanWord() {
+void Scanner::scanWord(TokenHandle& token) {
   std::size_t end = position_;
   while (end < text_.size() && isWordPart(text_[end])) ++end;
   // In the text, with its first character just before position_: the word
@@ -166,14 +166,14 @@ TokenHandle Scanner::scanWord() {
     const std::string_view lexeme(text_.data() + position_ - 1, end - position_ + 1);
     peek = text_[end];
     position_ = end + 1;
-    return TokenHandle::shared(word(lexeme));
+    return token.setShared(word(lexeme));
   }
-  return scanWordAtEnd(end);
+  scanWordAtEnd(token, end);
 }
 
 // The rare cases of a word: the text ends inside it, or its first character
 // came from an earlier text.
-TokenHandle Scanner::scanWordAtEnd(std::size_t end) {
+void Scanner::scanWordAtEnd(TokenHandle& token, std::size_t end) {
   if (end == text_.size()) {
     if (end > position_) peek = text_[end - 1];
     position_ = end;
@@ -183,7 +183,7 @@ TokenHandle Scanner::scanWordAtEnd(std::size_t end) {
   buffer_.append(text_, 0, end);
   peek = text_[end];
   position_ = end + 1;
-  return TokenHandle::shared(word(buffer_));
+  token.setShared(word(buffer_));
 }
 
 const WordToken& Scanner::lookUp(std::string_view lexeme) {

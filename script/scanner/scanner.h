@@ -24,7 +24,14 @@ class Scanner {
   Scanner& operator=(const Scanner&) = delete;
 
   // The next token; raises EndOfInput or the ScriptError "Bad number".
-  TokenHandle scan();
+  TokenHandle scan() {
+    TokenHandle token;
+    scanInto(token);
+    return token;
+  }
+  // The same, made in `token`, which must be empty; it stays empty when
+  // scanning fails.
+  void scanInto(TokenHandle& token);
 
   // Stores the reference in the word table under its lexeme.
   void reserve(const WordToken& word);
@@ -80,10 +87,10 @@ class Scanner {
   std::unordered_map<std::string, const WordToken*, WordHash, std::equal_to<>> words;
 
  private:
-  TokenHandle scanNumber();
+  void scanNumber(TokenHandle& token);
   bool scanShortNumeral(double& value);
-  TokenHandle scanWord();
-  TokenHandle scanWordAtEnd(std::size_t end);
+  void scanWord(TokenHandle& token);
+  void scanWordAtEnd(TokenHandle& token, std::size_t end);
   // The word token for a lexeme: the one met last under its slot, or else
   // the one in the table, or a new identifier.
   const WordToken& word(std::string_view lexeme) {

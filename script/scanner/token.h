@@ -93,6 +93,10 @@ class TokenHandle {
   static TokenHandle character(std::int32_t tag);
   static TokenHandle number(double value);
   static TokenHandle shared(const WordToken& word);
+  // The same, made in a handle that is empty.
+  void setCharacter(std::int32_t tag);
+  void setNumber(double value);
+  void setShared(const WordToken& word);
 
   TokenHandle(TokenHandle&& other) noexcept;
   TokenHandle& operator=(TokenHandle&& other) noexcept;
@@ -104,8 +108,6 @@ class TokenHandle {
   // value, or the very same shared token.
   TokenHandle copy() const;
   void reset() noexcept;
-  // Takes the token of `other` into this handle, which must be empty.
-  void fill(TokenHandle&& other) noexcept;
 
   explicit operator bool() const { return slot_.tag != emptyTag; }
   const Token* get() const {
@@ -140,25 +142,37 @@ class TokenHandle {
 // Handles move on every token the cursor touches: defined here, so that they
 // are inlined.
 
+inline void TokenHandle::setCharacter(std::int32_t tag) {
+  slot_.tag = tag;
+  ++freshCount_;
+}
+
+inline void TokenHandle::setNumber(double value) {
+  slot_.tag = TokenTag::Number;
+  slot_.value = value;
+  ++freshCount_;
+}
+
+inline void TokenHandle::setShared(const WordToken& word) {
+  slot_.tag = word.tag;
+  shared_ = &word;
+}
+
 inline TokenHandle TokenHandle::character(std::int32_t tag) {
   TokenHandle handle;
-  handle.slot_.tag = tag;
-  ++freshCount_;
+  handle.setCharacter(tag);
   return handle;
 }
 
 inline TokenHandle TokenHandle::number(double value) {
   TokenHandle handle;
-  handle.slot_.tag = TokenTag::Number;
-  handle.slot_.value = value;
-  ++freshCount_;
+  handle.setNumber(value);
   return handle;
 }
 
 inline TokenHandle TokenHandle::shared(const WordToken& word) {
   TokenHandle handle;
-  handle.slot_.tag = word.tag;
-  handle.shared_ = &word;
+  handle.setShared(word);
   return handle;
 }
 
@@ -190,13 +204,6 @@ inline void TokenHandle::reset() noexcept {
   if (isFresh()) --freshCount_;
   slot_.tag = emptyTag;
   shared_ = nullptr;
-}
-
-inline void TokenHandle::fill(TokenHandle&& other) noexcept {
-  slot_ = other.slot_;
-  shared_ = other.shared_;
-  other.slot_.tag = emptyTag;
-  other.shared_ = nullptr;
 }
 
 }  // namespace script
