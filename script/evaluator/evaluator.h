@@ -138,6 +138,10 @@ class Evaluator {
   void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
   Value& walkRecordedMembers(Value& owner);
+  Operand sumRest(Operand first);
+  Operand termRest(Operand first);
+  Operand powerRest(Operand first);
+  Operand valueFactor(Value& ref);
   void reclaimDisplaced();
   void reportFailure(std::int64_t lineNumber, const char* suffix);
   void reportLineFailure(std::string_view message);

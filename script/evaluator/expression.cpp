@@ -7,6 +7,15 @@
 #include "script/evaluator/evaluator.h"
 #include "script/runtime/errors.h"
 
+// The "rest" helpers split sum, term and power so that a sum can also start
+// from a factor read elsewhere; inlined into both callers, the split costs
+// nothing.
+#if defined(_MSC_VER)
+#define BRANTEL_INLINE __forceinline
+#else
+#define BRANTEL_INLINE [[gnu::always_inline]] inline
+#endif
+
 namespace script {
 namespace {
 
@@ -105,6 +114,20 @@ Value Evaluator::expression() {
     return value;
   }
 
+  // A name followed by anything that cannot continue a chain, assign or
+  // name a binding call (X) is the first factor of a sum: it is read here,
+  // without replaying the two tokens, unless reading it fails (then the
+  // replay below fails exactly as it always has).
+  if (fresh && !current.is('.') && !isName(current) && depth_ < maxDepth) {
+    if (Scope::Slot* slot = slotOf(first.word())) {
+      Operand head = [&] {
+        DepthGuard factorEntry(*this);
+        return valueFactor(**slot);
+      }();
+      return sumRest(termRest(powerRest(std::move(head)))).toValue();
+    }
+  }
+
   bool hasMembers = false;
   recorded.push_back(std::move(first));
   while (current.is('.')) {
@@ -165,8 +188,10 @@ Value Evaluator::expression() {
 }
 
 // sum -> term { ("+" | "-") term }
-Operand Evaluator::sum() {
-  Operand first = term();
+Operand Evaluator::sum() { return sumRest(term()); }
+
+// The rest of a sum whose first term has been read.
+BRANTEL_INLINE Operand Evaluator::sumRest(Operand first) {
   if (!first.isNumber()) return first;
   double acc = first.number();
   while (current.is('+') || current.is('-')) {
@@ -180,8 +205,9 @@ Operand Evaluator::sum() {
 }
 
 // term -> power { ("*" | "/") power }
-Operand Evaluator::term() {
-  Operand first = power();
+Operand Evaluator::term() { return termRest(power()); }
+
+BRANTEL_INLINE Operand Evaluator::termRest(Operand first) {
   if (!first.isNumber()) return first;
   double acc = first.number();
   while (current.is('*') || current.is('/')) {
@@ -195,8 +221,9 @@ Operand Evaluator::term() {
 }
 
 // power -> factor { "^" factor }, folded from the left: 2^3^2 is 64.
-Operand Evaluator::power() {
-  Operand first = factor();
+Operand Evaluator::power() { return powerRest(factor()); }
+
+BRANTEL_INLINE Operand Evaluator::powerRest(Operand first) {
   if (!first.isNumber()) return first;
   double acc = first.number();
   while (current.is('^')) {
@@ -222,18 +249,7 @@ Operand Evaluator::factor() {
     if (!operand.isNumber()) notANumber();
     return -operand.number();
   }
-  if (isName(current)) {
-    Value& ref = resolve();
-    if (ref.kind == ValueKind::Undefined) variableIsUndefined();
-    if (ref.kind == ValueKind::Function) {
-      Value result = callFunction(ref);
-      if (result.kind == ValueKind::Number && result.members.empty() && result.text.empty()) return result.number;
-      return result;
-    }
-    // Reading a value copies it, members and all; a plain number has none.
-    if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
-    return Value(ref);
-  }
+  if (isName(current)) return valueFactor(resolve());
   if (current.is(TokenTag::Number)) {
     const double number = current.numberValue();
     advance();
@@ -246,6 +262,19 @@ Operand Evaluator::factor() {
     return number;
   }
   valueError();
+}
+
+// A factor that is a resolved chain: its value, or what calling it gives.
+Operand Evaluator::valueFactor(Value& ref) {
+  if (ref.kind == ValueKind::Undefined) variableIsUndefined();
+  if (ref.kind == ValueKind::Function) {
+    Value result = callFunction(ref);
+    if (result.kind == ValueKind::Number && result.members.empty() && result.text.empty()) return result.number;
+    return result;
+  }
+  // Reading a value copies it, members and all; a plain number has none.
+  if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
+  return Value(ref);
 }
 
 // chain -> name { "." name }; members are created on first use, by reading
