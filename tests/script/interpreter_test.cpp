@@ -206,7 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"7\n1 2 1.2.3\n", "7", "near line 2: Bad number"},
         TextCase{"1 2 3", "<UNDEFINED>", "near line 0: Unexpected end of program\n"},
         TextCase{"2\nsqrt()\n3\n", "2", "near line 2: Unkown Error\n"},
-        TextCase{"2\n3 +", "2", "near line 1: Unexpected end of program\n"}));
+        TextCase{"2\n3 +", "2", "near line 1: Unexpected end of program\n"},
+        // A name that starts a sum: undefined, unbound, a function, at the
+        // end of its line or before more of it, and over two texts' ends.
+        TextCase{"u\n5\n", "<UNDEFINED>", "near line 1: Variable \"u\" is undefined"},
+        TextCase{"u + 1 1.2.3\n5\n", "<UNDEFINED>", "near line 1: Bad number"},
+        TextCase{"x = print(1)\nx * 2 u\n6\n", "<UNDEFINED>", "near line 2: Variable is undefined"},
+        TextCase{"sqrt(16) + sin\n", "<UNDEFINED>", "near line 1: Not a Number"},
+        TextCase{"v = 3\nv ^ 2 - v\n", "6", ""}, TextCase{"v = 3\nv", "3", "near line 1: Unexpected end of program\n"}));
 
 TEST(Sessions, BindingsPersistAndBuiltInsCanBeRebound) {
   expectSession({{"x = 4", "4"}, {"x * x", "16"}, {"pi = 3", "3"}, {"pi", "3"}, {"e = 1", "1"}, {"e", "1"},
