@@ -212,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"u\n5\n", "<UNDEFINED>", "near line 1: Variable \"u\" is undefined"},
         TextCase{"u + 1 1.2.3\n5\n", "<UNDEFINED>", "near line 1: Bad number"},
         TextCase{"x = print(1)\nx * 2 u\n6\n", "<UNDEFINED>", "near line 2: Variable is undefined"},
-        TextCase{"sqrt(16) + sin\n", "<UNDEFINED>", "near line 1: Not a Number"},
+        TextCase{"sqrt(16) + Object()\n", "<UNDEFINED>", "near line 1: Not a Number"},
+        TextCase{"sqrt(16) + sin\n", "<UNDEFINED>", "near line 1: the function \"sin\" need at least one parameter"},
         TextCase{"v = 3\nv ^ 2 - v\n", "6", ""}, TextCase{"v = 3\nv", "3", "near line 1: Unexpected end of program\n"}));
 
 TEST(Sessions, BindingsPersistAndBuiltInsCanBeRebound) {
