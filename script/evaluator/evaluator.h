@@ -138,6 +138,7 @@ class Evaluator {
   void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
   Value& walkRecordedMembers(Value& owner);
+  Value* resolveRecordedChain();
   Operand sumRest(Operand first);
   Operand termRest(Operand first);
   Operand powerRest(Operand first);

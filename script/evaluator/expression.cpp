@@ -144,14 +144,19 @@ Value Evaluator::expression() {
   record(current);
 
   if (current.is('=')) {
+    if (hasMembers) {
+      Value* target = fresh ? resolveRecordedChain() : nullptr;
+      if (target == nullptr) {
+        startReplay();
+        advance();
+        target = &resolve();
+      }
+      match('=');
+      store(*target, expression());
+      return *target;
+    }
     startReplay();
     advance();
-    if (hasMembers) {
-      Value& target = resolve();
-      match('=');
-      store(target, expression());
-      return target;
-    }
     const WordToken& name = current.word();
     advance();
     match('=');
@@ -180,6 +185,18 @@ Value Evaluator::expression() {
     Value value = callFunction(function);
     bindName(name, value);
     return value;
+  }
+
+  // A chain followed by anything else is the first factor of a sum, read
+  // where its tokens stand, as a name alone is above.
+  if (fresh && depth_ < maxDepth) {
+    if (Value* value = resolveRecordedChain()) {
+      Operand head = [&] {
+        DepthGuard factorEntry(*this);
+        return valueFactor(*value);
+      }();
+      return sumRest(termRest(powerRest(std::move(head)))).toValue();
+    }
   }
 
   startReplay();
@@ -316,6 +333,30 @@ Value& Evaluator::walkRecordedMembers(Value& owner) {
   }
   recorded.drop(walked);
   return *value;
+}
+
+// What replaying a chain recorded by the look-ahead into resolve() would
+// give, found where its tokens stand: the queue holds the chain (name, then
+// ". name" pairs) and X, which is current. Afterwards the queue is empty and
+// X still current, as after the replay. Null, with nothing done, when the
+// first name is unbound: the replay reports that. When creating a member
+// fails, the cursor is left on that member's name, as the replay would.
+Value* Evaluator::resolveRecordedChain() {
+  Scope::Slot* slot = slotOf(recorded[0].word());
+  if (slot == nullptr) return nullptr;
+  Value* value = slot->get();
+  const std::size_t chainEnd = recorded.size() - 1;
+  std::size_t at = 1;
+  try {
+    for (; at + 1 < chainEnd; at += 2) value = &member(*value, recorded[at + 1].lexeme());
+  } catch (...) {
+    startReplay();
+    for (std::size_t i = 0; i < at + 2; ++i) advance();
+    throw;
+  }
+  recorded.clear();
+  replaying = false;
+  return value;
 }
 
 // call -> [ "(" [ expression { "," expression } ] ")" ]
