@@ -96,6 +96,9 @@ class Evaluator {
   void advance();
   void match(std::int32_t expected);
   void record(const TokenHandle& token);
+  // record(current) then advance(): outside a replay the current token
+  // itself goes into the queue instead of a copy.
+  void recordAndAdvance();
   void startReplay() { replaying = true; }
   void discardRecorded() { recorded.clear(); }
   bool hasRecorded() const { return !recorded.empty(); }

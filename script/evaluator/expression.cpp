@@ -132,14 +132,12 @@ Value Evaluator::expression() {
   recorded.push_back(std::move(first));
   while (current.is('.')) {
     hasMembers = true;
-    record(current);
-    advance();
+    recordAndAdvance();
     if (!isName(current)) {
       record(current);
       errorAfterDot();
     }
-    record(current);
-    advance();
+    recordAndAdvance();
   }
   record(current);
 

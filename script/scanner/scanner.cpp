@@ -80,16 +80,21 @@ void Scanner::scanInto(TokenHandle& token) {
   const char c = peek;
   if (isWordStart(c)) return scanWord(token);
   if (isDigit(c)) return scanNumber(token);
-  if (startsOperator(c)) {
-    readChar();
-    if (const WordToken* op = twoCharOperator(c, peek)) {
-      peek = ' ';
-      return token.setShared(*op);
-    }
-    return token.setCharacter(charTag(c));
-  }
+  if (startsOperator(c)) return scanOperator(token);
   if (c == '\n') ++line;
   peek = ' ';
+  token.setCharacter(charTag(c));
+}
+
+// One of the characters that may start a two-character operator: kept out
+// of scanInto, whose common paths then need no saved registers.
+void Scanner::scanOperator(TokenHandle& token) {
+  const char c = peek;
+  readChar();
+  if (const WordToken* op = twoCharOperator(c, peek)) {
+    peek = ' ';
+    return token.setShared(*op);
+  }
   token.setCharacter(charTag(c));
 }
 

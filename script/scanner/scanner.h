@@ -87,6 +87,7 @@ class Scanner {
   std::unordered_map<std::string, const WordToken*, WordHash, std::equal_to<>> words;
 
  private:
+  void scanOperator(TokenHandle& token);
   void scanNumber(TokenHandle& token);
   bool scanShortNumeral(double& value);
   void scanWord(TokenHandle& token);
