@@ -141,7 +141,9 @@ class Evaluator {
   void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
   Value& walkRecordedMembers(Value& owner);
-  Value* resolveRecordedChain();
+  Value* resolveChain();
+  void queueChain();
+  Value replayChain(bool hasMembers);
   Operand sumRest(Operand first);
   Operand termRest(Operand first);
   Operand powerRest(Operand first);
@@ -166,6 +168,8 @@ class Evaluator {
     Scope::Slot* slot = nullptr;
   };
   std::vector<KnownBinding> bindings_;
+  // The names of the chain being looked ahead, first to last.
+  std::vector<const WordToken*> chain_;
 };
 
 }  // namespace script

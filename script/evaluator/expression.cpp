@@ -128,6 +128,43 @@ Value Evaluator::expression() {
     }
   }
 
+  // A chain: its names are kept aside while the look-ahead reads it, and go
+  // into the queue only when the form that X selects replays them.
+  if (fresh && current.is('.')) {
+    chain_.assign(1, &first.word());
+    while (current.is('.')) {
+      advance();
+      if (!isName(current)) {
+        queueChain();
+        recorded.push_back(TokenHandle::character('.'));
+        record(current);
+        errorAfterDot();
+      }
+      chain_.push_back(&current.word());
+      advance();
+    }
+    // Assigning to a member, or a sum that starts with the chain: resolved
+    // here, as the replay into resolve() would.
+    if (current.is('=')) {
+      if (Value* target = resolveChain()) {
+        match('=');
+        store(*target, expression());
+        return *target;
+      }
+    } else if (!isName(current) && depth_ < maxDepth) {
+      if (Value* value = resolveChain()) {
+        Operand head = [&] {
+          DepthGuard factorEntry(*this);
+          return valueFactor(*value);
+        }();
+        return sumRest(termRest(powerRest(std::move(head)))).toValue();
+      }
+    }
+    queueChain();
+    record(current);
+    return replayChain(true);
+  }
+
   bool hasMembers = false;
   recorded.push_back(std::move(first));
   while (current.is('.')) {
@@ -140,21 +177,21 @@ Value Evaluator::expression() {
     recordAndAdvance();
   }
   record(current);
+  return replayChain(hasMembers);
+}
 
+// The forms of expression, once the chain and X are in the queue: replays
+// them into the form that X selects.
+Value Evaluator::replayChain(bool hasMembers) {
   if (current.is('=')) {
-    if (hasMembers) {
-      Value* target = fresh ? resolveRecordedChain() : nullptr;
-      if (target == nullptr) {
-        startReplay();
-        advance();
-        target = &resolve();
-      }
-      match('=');
-      store(*target, expression());
-      return *target;
-    }
     startReplay();
     advance();
+    if (hasMembers) {
+      Value& target = resolve();
+      match('=');
+      store(target, expression());
+      return target;
+    }
     const WordToken& name = current.word();
     advance();
     match('=');
@@ -185,21 +222,19 @@ Value Evaluator::expression() {
     return value;
   }
 
-  // A chain followed by anything else is the first factor of a sum, read
-  // where its tokens stand, as a name alone is above.
-  if (fresh && depth_ < maxDepth) {
-    if (Value* value = resolveRecordedChain()) {
-      Operand head = [&] {
-        DepthGuard factorEntry(*this);
-        return valueFactor(*value);
-      }();
-      return sumRest(termRest(powerRest(std::move(head)))).toValue();
-    }
-  }
-
   startReplay();
   advance();
   return sum().toValue();
+}
+
+// The chain kept aside by the look-ahead, put into the queue as recording
+// it token by token would have: the first name, then ". name" pairs.
+void Evaluator::queueChain() {
+  recorded.push_back(TokenHandle::shared(*chain_[0]));
+  for (std::size_t i = 1; i < chain_.size(); ++i) {
+    recorded.push_back(TokenHandle::character('.'));
+    recorded.push_back(TokenHandle::shared(*chain_[i]));
+  }
 }
 
 // sum -> term { ("+" | "-") term }
@@ -333,27 +368,24 @@ Value& Evaluator::walkRecordedMembers(Value& owner) {
   return *value;
 }
 
-// What replaying a chain recorded by the look-ahead into resolve() would
-// give, found where its tokens stand: the queue holds the chain (name, then
-// ". name" pairs) and X, which is current. Afterwards the queue is empty and
-// X still current, as after the replay. Null, with nothing done, when the
-// first name is unbound: the replay reports that. When creating a member
-// fails, the cursor is left on that member's name, as the replay would.
-Value* Evaluator::resolveRecordedChain() {
-  Scope::Slot* slot = slotOf(recorded[0].word());
+// What replaying the chain kept aside into resolve() would give, with X
+// current; null, with nothing done, when the first name is unbound (the
+// replay reports that). When creating a member fails, the cursor is left
+// on that member's name, as the replay would leave it.
+Value* Evaluator::resolveChain() {
+  Scope::Slot* slot = slotOf(*chain_[0]);
   if (slot == nullptr) return nullptr;
   Value* value = slot->get();
-  const std::size_t chainEnd = recorded.size() - 1;
-  std::size_t at = 1;
+  std::size_t i = 1;
   try {
-    for (; at + 1 < chainEnd; at += 2) value = &member(*value, recorded[at + 1].lexeme());
+    for (; i < chain_.size(); ++i) value = &member(*value, chain_[i]->lexeme);
   } catch (...) {
+    queueChain();
+    record(current);
     startReplay();
-    for (std::size_t i = 0; i < at + 2; ++i) advance();
+    for (std::size_t handed = 0; handed < 2 * i + 1; ++handed) advance();
     throw;
   }
-  recorded.clear();
-  replaying = false;
   return value;
 }
 
