@@ -423,6 +423,26 @@ TEST(FailedLine, ExhaustedMemoryMidLineLeaksNothing) {
   EXPECT_EQ(session.feed("7"), "7");
 }
 
+// A member that cannot be made fails its line, in every form a chain takes;
+// the rest of the line is skipped and the next line runs.
+TEST(FailedLine, MemberThatCannotBeMadeFailsItsLineOnly) {
+  for (const std::string line : {"o.x.y = 1 2", "o.x.y + 1 2", "o.x.y", "o.x.y 2", "Object o.x.y"}) {
+    SCOPED_TRACE(line);
+    Session session;
+    session.feed("o = Object()");
+    {
+      const BudgetGuard guard(0);
+      const Value result = session.interpreter.run(line + "\n7\n");
+      EXPECT_EQ(session.interpreter.errorText(), "near line 2: Unkown Error\n");
+      EXPECT_EQ(result.kind, ValueKind::Undefined);
+      EXPECT_FALSE(session.interpreter.evaluator().hasRecorded());
+      session.interpreter.clearError();
+    }
+    EXPECT_EQ(session.feed("o.x.y = 3"), "3");
+    EXPECT_EQ(session.feed("o.x.y + 1"), "4");
+  }
+}
+
 // The line counter never wraps: it counts far past what 32 bits hold.
 TEST(LineNumbers, CountPastThirtyTwoBits) {
   Session session;
