@@ -13,14 +13,6 @@ namespace {
 
 constexpr int precision = 15;
 
-// The significant digits of a positive decimal and the decimal exponent of
-// the first one.
-struct Digits {
-  std::array<char, 24> d{};
-  int count = 0;
-  int exponent = 0;
-};
-
 // std::to_chars in scientific form: the shortest digits that read back as
 // x, or, with a precision, x correctly rounded (ties to even on its exact
 // binary value).
@@ -77,9 +69,11 @@ void roundUp(Digits& digits) {
   }
 }
 
+}  // namespace
+
 // |x| rounded to 15 significant digits with exact ties away from zero, as
 // Qt does; std::to_chars alone would round an exact tie to even.
-Digits roundToPrecision(double x) {
+Digits roundToPrecisionGenerally(double x) {
   // Subnormal numbers carry fewer digits than their 15-digit rounding shows.
   if (x < std::numeric_limits<double>::min()) return scientific(x, precision - 1);
   Digits shortest = scientific(x);
@@ -103,7 +97,91 @@ Digits roundToPrecision(double x) {
   return scientific(x, precision - 1);
 }
 
+namespace {
+
+// 5^0 .. 5^27, every one below 2^64.
+constexpr std::array<std::uint64_t, 28> powersOfFive = [] {
+  std::array<std::uint64_t, 28> powers{};
+  std::uint64_t power = 1;
+  for (auto& entry : powers) {
+    entry = power;
+    power *= 5;
+  }
+  return powers;
+}();
+
+// a * b as a 128-bit number, in two halves.
+struct Wide {
+  std::uint64_t high;
+  std::uint64_t low;
+};
+Wide multiply(std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
+  const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
+  const std::uint64_t lowLow = aLow * bLow;
+  const std::uint64_t highLow = aHigh * bLow;
+  const std::uint64_t lowHigh = aLow * bHigh;
+  const std::uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFFu) + (lowHigh & 0xFFFFFFFFu);
+  return Wide{aHigh * bHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
+              (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+}
+
 }  // namespace
+
+// The same rounding as roundToPrecision by integer arithmetic, for positive
+// x from about 1e-13 up to 1e15, where it is exact and much cheaper: with x
+// = m * 2^q (m an integer of 53 bits) and e the decimal exponent of x, the
+// 15 digits are x * 10^(14 - e) = m * 5^s * 2^(q + s) (s = 14 - e) rounded
+// to an integer, ties away from zero. m * 5^s takes at most 128 bits, and
+// the rounding is a shift whose remainder is compared with half the divisor.
+// False when x lies outside that range.
+bool roundToPrecisionExactly(double x, Digits& digits) {
+  int q = 0;
+  const double fraction = std::frexp(x, &q);
+  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+  q -= 53;
+  // floor(log10(x)) or one less, from the binary exponent; corrected below.
+  int e = ((q + 52) * 78913) >> 18;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int s = precision - 1 - e;
+    const int shift = -(q + s);
+    if (s < 0 || s >= static_cast<int>(powersOfFive.size()) || shift < 1 || shift > 63) return false;
+    const Wide product = multiply(m, powersOfFive[static_cast<std::size_t>(s)]);
+    if (product.high >> shift != 0) {
+      ++e;  // at least 2^64: e was too small
+      continue;
+    }
+    const std::uint64_t whole = (product.high << (64 - shift)) | (product.low >> shift);
+    if (whole < 100'000'000'000'000ULL) {
+      --e;
+      continue;
+    }
+    if (whole >= 1'000'000'000'000'000ULL) {
+      ++e;
+      continue;
+    }
+    const std::uint64_t remainder = product.low & ((std::uint64_t{1} << shift) - 1);
+    std::uint64_t n = whole + (remainder >= (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
+    if (n == 1'000'000'000'000'000ULL) {
+      n = 100'000'000'000'000ULL;
+      ++e;
+    }
+    digits.count = precision;
+    digits.exponent = e;
+    for (int i = precision - 1; i >= 0; --i) {
+      digits.d[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
+      n /= 10;
+    }
+    return true;
+  }
+  return false;
+}
+
+Digits roundToPrecision(double x) {
+  Digits digits;
+  if (roundToPrecisionExactly(x, digits)) return digits;
+  return roundToPrecisionGenerally(x);
+}
 
 NumberText numberText(double x) {
   NumberText out;

@@ -20,4 +20,19 @@ NumberText numberText(double x);
 
 inline std::string formatNumber(double x) { return std::string(numberText(x).view()); }
 
+// The significant digits of a positive number and the decimal exponent of
+// the first one.
+struct Digits {
+  std::array<char, 24> d{};
+  int count = 0;
+  int exponent = 0;
+};
+// x > 0 rounded to 15 significant digits, exact ties away from zero: the
+// general way (shortest digits, then correctly rounded digits where those
+// cannot decide), and the integer way, which covers about 1e-13 to 1e15 and
+// says false outside. roundToPrecision takes the second where it can.
+Digits roundToPrecisionGenerally(double x);
+bool roundToPrecisionExactly(double x, Digits& digits);
+Digits roundToPrecision(double x);
+
 }  // namespace script

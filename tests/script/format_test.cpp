@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
+#include <random>
+#include <string>
 #include <cmath>
 #include <limits>
 
@@ -43,6 +46,46 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{999999999999999.5, "1e+15"}, FormatCase{0.5000000000000004, "0.5"}, FormatCase{0.5000000000000005, "0.500000000000001"},
         FormatCase{inf, "inf"}, FormatCase{-inf, "-inf"}, FormatCase{std::nan(""), "nan"},
         FormatCase{-std::nan(""), "nan"}));
+
+// The integer rounding the formatter takes where it can agrees with the
+// general one, on exact ties at the 15th digit (odd multiples of 2^-j with
+// 16 significant digits) and on doubles of every exponent it covers.
+// bench/format_check runs the same comparison on hundreds of millions.
+TEST(NumberFormat, IntegerRoundingAgreesWithTheGeneralOne) {
+  std::mt19937_64 random(7);
+  int covered = 0;
+  const auto agree = [&](double x) {
+    Digits fast;
+    if (!roundToPrecisionExactly(x, fast)) return;
+    ++covered;
+    const Digits general = roundToPrecisionGenerally(x);
+    std::string a(fast.d.data(), static_cast<std::size_t>(fast.count));
+    std::string b(general.d.data(), static_cast<std::size_t>(general.count));
+    a.resize(15, '0');
+    b.resize(15, '0');
+    ASSERT_EQ(a, b) << std::hexfloat << x;
+    ASSERT_EQ(fast.exponent, general.exponent) << std::hexfloat << x;
+  };
+  for (int i = 0; i < 100'000; ++i) {
+    const int j = 1 + static_cast<int>(random() % 22);
+    double five = 1;
+    for (int k = 0; k < j; ++k) five *= 5;
+    const auto low = static_cast<std::uint64_t>(std::ceil(1e15 / five));
+    const auto high = static_cast<std::uint64_t>(1e16 / five);
+    const std::uint64_t m = (low + random() % (high - low)) | 1;
+    if (m < (std::uint64_t{1} << 53)) agree(std::ldexp(static_cast<double>(m), -j));
+    const int exponent = -40 + static_cast<int>(random() % 90);
+    agree(std::ldexp(1.0 + static_cast<double>(random() >> 12) / 4503599627370496.0, exponent));
+  }
+  EXPECT_GT(covered, 150'000);
+  // Its edges: the powers of ten around it and the largest value below 10^15.
+  for (int e = -12; e <= 15; ++e) {
+    const double p = std::pow(10.0, e);
+    agree(p);
+    agree(std::nextafter(p, 0.0));
+    agree(std::nextafter(p, 1e300));
+  }
+}
 
 }  // namespace
 }  // namespace script
