@@ -2,10 +2,12 @@
 #include "script/runtime/format.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace script {
@@ -136,10 +138,12 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
 // the rounding is a shift whose remainder is compared with half the divisor.
 // False when x lies outside that range.
 bool roundToPrecisionExactly(double x, Digits& digits) {
-  int q = 0;
-  const double fraction = std::frexp(x, &q);
-  const auto m = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-  q -= 53;
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto biased = static_cast<int>(bits >> 52);
+  // Subnormal numbers lie far outside the range.
+  if (biased == 0) return false;
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int q = biased - 1075;
   // floor(log10(x)) or one less, from the binary exponent; corrected below.
   int e = ((q + 52) * 78913) >> 18;
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -168,10 +172,14 @@ bool roundToPrecisionExactly(double x, Digits& digits) {
     }
     digits.count = precision;
     digits.exponent = e;
-    for (int i = precision - 1; i >= 0; --i) {
-      digits.d[static_cast<std::size_t>(i)] = static_cast<char>('0' + n % 10);
-      n /= 10;
+    // Two digits at a time, from the last.
+    for (int i = precision - 1; i > 0; i -= 2) {
+      const auto pair = static_cast<unsigned>(n % 100);
+      n /= 100;
+      digits.d[static_cast<std::size_t>(i)] = static_cast<char>('0' + pair % 10);
+      digits.d[static_cast<std::size_t>(i - 1)] = static_cast<char>('0' + pair / 10);
     }
+    digits.d[0] = static_cast<char>('0' + n);
     return true;
   }
   return false;
@@ -183,67 +191,67 @@ Digits roundToPrecision(double x) {
   return roundToPrecisionGenerally(x);
 }
 
-NumberText numberText(double x) {
-  NumberText out;
-  const auto put = [&out](char c) { out.chars[out.size++] = c; };
-  const auto append = [&out](const char* text, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) out.chars[out.size++] = text[i];
-  };
-  if (std::isnan(x)) {
-    append("nan", 3);
-    return out;
-  }
-  if (std::isinf(x)) {
-    if (x < 0) put('-');
-    append("inf", 3);
-    return out;
-  }
+namespace {
+
+char* copy(char* out, const char* text, std::size_t count) {
+  std::memcpy(out, text, count);
+  return out + count;
+}
+
+// Writes the text of x at `out` (room for 32 characters); returns where it
+// ends.
+char* writeNumber(double x, char* out) {
+  if (std::isnan(x)) return copy(out, "nan", 3);
+  if (std::isinf(x)) return x < 0 ? copy(out, "-inf", 4) : copy(out, "inf", 3);
   if (x == 0) {
-    put('0');
-    return out;
+    *out = '0';
+    return out + 1;
   }
   // Whole numbers below 10^15 have at most 15 digits: they show as they are,
   // in fixed notation.
-  if (std::fabs(x) < 1e15 && std::trunc(x) == x) {
-    const auto result = std::to_chars(out.chars.data(), out.chars.data() + out.chars.size(), static_cast<std::int64_t>(x));
-    out.size = static_cast<std::size_t>(result.ptr - out.chars.data());
-    return out;
-  }
+  if (std::fabs(x) < 1e15 && std::trunc(x) == x) return std::to_chars(out, out + 32, static_cast<std::int64_t>(x)).ptr;
 
   Digits r = roundToPrecision(std::fabs(x));
   while (r.count > 1 && r.d[static_cast<std::size_t>(r.count - 1)] == '0') --r.count;
   const char* digits = r.d.data();
   const auto count = static_cast<std::size_t>(r.count);
 
-  if (x < 0) put('-');
+  if (x < 0) *out++ = '-';
   if (r.exponent < -4 || r.exponent >= precision) {
-    put(digits[0]);
+    *out++ = digits[0];
     if (count > 1) {
-      put('.');
-      append(digits + 1, count - 1);
+      *out++ = '.';
+      out = copy(out, digits + 1, count - 1);
     }
-    put('e');
-    put(r.exponent < 0 ? '-' : '+');
+    *out++ = 'e';
+    *out++ = r.exponent < 0 ? '-' : '+';
     const int magnitude = std::abs(r.exponent);
-    if (magnitude >= 100) put(static_cast<char>('0' + magnitude / 100));
-    put(static_cast<char>('0' + magnitude / 10 % 10));
-    put(static_cast<char>('0' + magnitude % 10));
+    if (magnitude >= 100) *out++ = static_cast<char>('0' + magnitude / 100);
+    *out++ = static_cast<char>('0' + magnitude / 10 % 10);
+    *out++ = static_cast<char>('0' + magnitude % 10);
   } else if (r.exponent < 0) {
-    append("0.", 2);
-    for (int i = 0; i < -r.exponent - 1; ++i) put('0');
-    append(digits, count);
+    out = copy(out, "0.000", static_cast<std::size_t>(1 - r.exponent));
+    out = copy(out, digits, count);
   } else {
     const auto integerDigits = static_cast<std::size_t>(r.exponent) + 1;
     if (count <= integerDigits) {
-      append(digits, count);
-      for (std::size_t i = count; i < integerDigits; ++i) put('0');
+      out = copy(out, digits, count);
+      for (std::size_t i = count; i < integerDigits; ++i) *out++ = '0';
     } else {
-      append(digits, integerDigits);
-      put('.');
-      append(digits + integerDigits, count - integerDigits);
+      out = copy(out, digits, integerDigits);
+      *out++ = '.';
+      out = copy(out, digits + integerDigits, count - integerDigits);
     }
   }
   return out;
+}
+
+}  // namespace
+
+NumberText numberText(double x) {
+  NumberText text;
+  text.size = static_cast<std::size_t>(writeNumber(x, text.chars.data()) - text.chars.data());
+  return text;
 }
 
 }  // namespace script
