@@ -44,6 +44,7 @@ bench: deps
 	build-bench/bench/preview_bench
 	bench/vs-bc build-bench
 	bench/instructions build-bench
+	build-bench/bench/format_check 50
 	build-bench/bench/console_bench
 	build-bench/bench/console_bench --inspector
 	bench/startup build-bench
