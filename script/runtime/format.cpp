@@ -112,6 +112,16 @@ constexpr std::array<std::uint64_t, 28> powersOfFive = [] {
   return powers;
 }();
 
+// "00" to "99", one after the other.
+constexpr std::array<char, 200> twoDigits = [] {
+  std::array<char, 200> table{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    table[2 * i] = static_cast<char>('0' + i / 10);
+    table[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return table;
+}();
+
 // a * b as a 128-bit number, in two halves.
 struct Wide {
   std::uint64_t high;
@@ -172,14 +182,20 @@ bool roundToPrecisionExactly(double x, Digits& digits) {
     }
     digits.count = precision;
     digits.exponent = e;
-    // Two digits at a time, from the last.
-    for (int i = precision - 1; i > 0; i -= 2) {
-      const auto pair = static_cast<unsigned>(n % 100);
-      n /= 100;
-      digits.d[static_cast<std::size_t>(i)] = static_cast<char>('0' + pair % 10);
-      digits.d[static_cast<std::size_t>(i - 1)] = static_cast<char>('0' + pair / 10);
+    // Two digits at a time, from the last: the first seven and the last
+    // eight each fit in 32 bits.
+    auto high = static_cast<std::uint32_t>(n / 100'000'000);
+    auto low = static_cast<std::uint32_t>(n % 100'000'000);
+    constexpr std::size_t last = precision - 1;
+    for (std::size_t i = last; i > last - 8; i -= 2) {
+      std::memcpy(&digits.d[i - 1], &twoDigits[2 * (low % 100)], 2);
+      low /= 100;
     }
-    digits.d[0] = static_cast<char>('0' + n);
+    for (std::size_t i = last - 8; i > 0; i -= 2) {
+      std::memcpy(&digits.d[i - 1], &twoDigits[2 * (high % 100)], 2);
+      high /= 100;
+    }
+    digits.d[0] = static_cast<char>('0' + high);
     return true;
   }
   return false;
