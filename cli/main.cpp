@@ -156,12 +156,14 @@ enum class Outcome { Continue, Quit, Failed };
 // the program then ends with troubleStatus.
 Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) {
   std::vector<char> block(1 << 16);
+  // A line that ends inside the block it began in is fed from the block
+  // itself; one that spans blocks is gathered in `line` first.
   std::string line;
   bool first = true;
-  const auto feedLine = [&] {
-    if (first && script && line.starts_with("#!")) line.clear();
+  const auto feedLine = [&](std::string_view text) {
+    if (first && script && text.starts_with("#!")) text = {};
     first = false;
-    session.feed(line);
+    session.feed(text);
     line.clear();
   };
   for (;;) {
@@ -183,14 +185,21 @@ Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) 
         streams.fail("input line longer than 256 MiB", 0);
         return Outcome::Failed;
       }
-      line.append(next, stop);
-      if (feed == nullptr) break;
+      if (feed == nullptr) {
+        line.append(next, stop);
+        break;
+      }
+      if (line.empty()) {
+        feedLine(std::string_view(next, static_cast<std::size_t>(stop - next)));
+      } else {
+        line.append(next, stop);
+        feedLine(line);
+      }
       next = feed + 1;
-      feedLine();
       if (session.quitRequested()) return Outcome::Quit;
     }
   }
-  if (!line.empty()) feedLine();
+  if (!line.empty()) feedLine(line);
   return session.quitRequested() ? Outcome::Quit : Outcome::Continue;
 }
 

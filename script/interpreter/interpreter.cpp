@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 #include <utility>
 
@@ -164,7 +165,9 @@ void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outc
   if (print->native == nativePrint) {
     // What the built-in print would give, without making its result.
     NumberText scratch;
-    outcome.text.assign(printText(result, scratch));
+    const std::string_view text = printText(result, scratch);
+    outcome.text.resize(text.size());
+    std::memcpy(outcome.text.data(), text.data(), text.size());
     return;
   }
   try {
