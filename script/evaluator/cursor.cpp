@@ -27,14 +27,4 @@ void Evaluator::match(std::int32_t expected) {
 
 void Evaluator::record(const TokenHandle& token) { recorded.push_back(token.copy()); }
 
-void Evaluator::recordAndAdvance() {
-  if (replaying) {
-    record(current);
-    advance();
-    return;
-  }
-  recorded.push_back(std::move(current));
-  scanner.scanInto(current);
-}
-
 }  // namespace script

@@ -37,14 +37,6 @@ class TokenQueue {
     return token;
   }
   const TokenHandle& back() const { return tokens_.back(); }
-  // The tokens still queued, the front one first.
-  std::size_t size() const { return count_ - head_; }
-  const TokenHandle& operator[](std::size_t i) const { return tokens_[head_ + i]; }
-  // Drops the first `count` tokens as handing them out would.
-  void drop(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) tokens_[head_++].reset();
-    if (head_ == count_) clear();
-  }
   void clear() {
     tokens_.clear();
     head_ = 0;
@@ -96,9 +88,6 @@ class Evaluator {
   void advance();
   void match(std::int32_t expected);
   void record(const TokenHandle& token);
-  // record(current) then advance(): outside a replay the current token
-  // itself goes into the queue instead of a copy.
-  void recordAndAdvance();
   void startReplay() { replaying = true; }
   void discardRecorded() { recorded.clear(); }
   bool hasRecorded() const { return !recorded.empty(); }
@@ -140,8 +129,8 @@ class Evaluator {
   Scope::Slot* slotOf(const WordToken& word);
   void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
-  Value& walkRecordedMembers(Value& owner);
   Value* resolveChain();
+  Value sumFrom(Value& ref);
   void queueChain();
   Value replayChain(bool hasMembers);
   Operand sumRest(Operand first);

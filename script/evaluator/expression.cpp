@@ -8,8 +8,8 @@
 #include "script/runtime/errors.h"
 
 // The "rest" helpers split sum, term and power so that a sum can also start
-// from a factor read elsewhere; inlined into both callers, the split costs
-// nothing.
+// from a factor read elsewhere (sumFrom); inlined into their callers, the
+// split costs nothing.
 #if defined(_MSC_VER)
 #define BRANTEL_INLINE __forceinline
 #else
@@ -119,13 +119,7 @@ Value Evaluator::expression() {
   // without replaying the two tokens, unless reading it fails (then the
   // replay below fails exactly as it always has).
   if (fresh && !current.is('.') && !isName(current) && depth_ < maxDepth) {
-    if (Scope::Slot* slot = slotOf(first.word())) {
-      Operand head = [&] {
-        DepthGuard factorEntry(*this);
-        return valueFactor(**slot);
-      }();
-      return sumRest(termRest(powerRest(std::move(head)))).toValue();
-    }
+    if (Scope::Slot* slot = slotOf(first.word())) return sumFrom(**slot);
   }
 
   // A chain: its names are kept aside while the look-ahead reads it, and go
@@ -152,13 +146,7 @@ Value Evaluator::expression() {
         return *target;
       }
     } else if (!isName(current) && depth_ < maxDepth) {
-      if (Value* value = resolveChain()) {
-        Operand head = [&] {
-          DepthGuard factorEntry(*this);
-          return valueFactor(*value);
-        }();
-        return sumRest(termRest(powerRest(std::move(head)))).toValue();
-      }
+      if (Value* value = resolveChain()) return sumFrom(*value);
     }
     queueChain();
     record(current);
@@ -169,12 +157,14 @@ Value Evaluator::expression() {
   recorded.push_back(std::move(first));
   while (current.is('.')) {
     hasMembers = true;
-    recordAndAdvance();
+    record(current);
+    advance();
     if (!isName(current)) {
       record(current);
       errorAfterDot();
     }
-    recordAndAdvance();
+    record(current);
+    advance();
   }
   record(current);
   return replayChain(hasMembers);
@@ -225,6 +215,16 @@ Value Evaluator::replayChain(bool hasMembers) {
   startReplay();
   advance();
   return sum().toValue();
+}
+
+// The sum whose first factor is the resolved chain `ref`, read with factor's
+// own entry counted, as when the chain is replayed into sum().
+BRANTEL_INLINE Value Evaluator::sumFrom(Value& ref) {
+  Operand head = [&] {
+    DepthGuard factorEntry(*this);
+    return valueFactor(ref);
+  }();
+  return sumRest(termRest(powerRest(std::move(head)))).toValue();
 }
 
 // The chain kept aside by the look-ahead, put into the queue as recording
@@ -334,7 +334,6 @@ Value& Evaluator::resolve() {
   Scope::Slot* slot = slotOf(current.word());
   if (slot == nullptr) throw ScriptError(messages::undefinedVariable(current.lexeme()));
   Value* value = slot->get();
-  if (replaying) value = &walkRecordedMembers(*value);
   advance();
   while (current.is('.')) {
     advance();
@@ -343,28 +342,6 @@ Value& Evaluator::resolve() {
     value = &member(*value, current.lexeme());
     advance();
   }
-  return *value;
-}
-
-// While replaying, the rest of a chain waits in the queue: its ". name"
-// pairs are walked where they stand, as long as a token follows them there,
-// and dropped. The cursor is left where handing them out one by one and
-// following each would have left it, also when creating a member fails.
-Value& Evaluator::walkRecordedMembers(Value& owner) {
-  Value* value = &owner;
-  std::size_t walked = 0;
-  try {
-    while (recorded.size() >= walked + 3 && recorded[walked].is('.') && !recorded[walked + 1].isFresh()) {
-      value = &member(*value, recorded[walked + 1].lexeme());
-      walked += 2;
-    }
-  } catch (...) {
-    // On the name whose member could not be made.
-    recorded.drop(walked + 1);
-    advance();
-    throw;
-  }
-  recorded.drop(walked);
   return *value;
 }
 

@@ -165,8 +165,6 @@ void Scanner::scanNumber(TokenHandle& token) {
 void Scanner::scanWord(TokenHandle& token) {
   std::size_t end = position_;
   while (end < text_.size() && isWordPart(text_[end])) ++end;
-  // In the text, with its first character just before position_: the word
-  // is read where it stands.
   if (end < text_.size() && position_ > 0) {
     const std::string_view lexeme(text_.data() + position_ - 1, end - position_ + 1);
     peek = text_[end];
