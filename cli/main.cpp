@@ -155,7 +155,8 @@ enum class Outcome { Continue, Quit, Failed };
 // starting with "#!" counts as a blank input. A failure is reported here;
 // the program then ends with troubleStatus.
 Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) {
-  std::vector<char> block(1 << 16);
+  constexpr std::size_t blockSize = 1 << 16;
+  const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
   // A line that ends inside the block it began in is fed from the block
   // itself; one that spans blocks is gathered in `line` first.
   std::string line;
@@ -169,15 +170,15 @@ Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) 
   for (;;) {
     session.flush();
     if (streams.outputFailed()) return Outcome::Failed;
-    const auto got = BRANTEL_READ(fd, block.data(), static_cast<unsigned>(block.size()));
+    const auto got = BRANTEL_READ(fd, block.get(), static_cast<unsigned>(blockSize));
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       streams.fail("read error", errno);
       return Outcome::Failed;
     }
     if (got == 0) break;
-    const char* next = block.data();
-    const char* const end = block.data() + got;
+    const char* next = block.get();
+    const char* const end = block.get() + got;
     while (next < end) {
       const auto* feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<std::size_t>(end - next)));
       const char* const stop = feed == nullptr ? end : feed;

@@ -22,8 +22,11 @@ long writeSome(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-DescriptorBuffer::DescriptorBuffer(int fd, std::size_t size) : fd_(fd), buffer_(size) {
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+// The buffer is left uninitialised: its pages are first touched when output
+// reaches them, so a stream that is hardly used costs no memory.
+DescriptorBuffer::DescriptorBuffer(int fd, std::size_t size)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {
+  setp(buffer_.get(), buffer_.get() + size_);
 }
 
 DescriptorBuffer::~DescriptorBuffer() { drain(); }
@@ -40,7 +43,7 @@ bool DescriptorBuffer::drain() {
       next += written;
     }
   }
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  setp(buffer_.get(), buffer_.get() + size_);
   return error_ == 0;
 }
 

@@ -3,8 +3,9 @@
 // failed, so that the program can report it instead of going on silently.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace cli {
 
@@ -27,7 +28,8 @@ class DescriptorBuffer : public std::streambuf {
   bool drain();
 
   int fd_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t size_;
   int error_ = 0;
 };
 
