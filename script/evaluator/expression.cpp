@@ -5,16 +5,12 @@
 #include <utility>
 
 #include "script/evaluator/evaluator.h"
+#include "script/inlining.h"
 #include "script/runtime/errors.h"
 
 // The "rest" helpers split sum, term and power so that a sum can also start
 // from a factor read elsewhere (sumFrom); inlined into their callers, the
 // split costs nothing.
-#if defined(_MSC_VER)
-#define BRANTEL_INLINE __forceinline
-#else
-#define BRANTEL_INLINE [[gnu::always_inline]] inline
-#endif
 
 namespace script {
 namespace {

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "script/inlining.h"
 #include "script/runtime/errors.h"
 #include "script/scanner/chars.h"
 
@@ -76,8 +77,22 @@ void Scanner::rollback(Checkpoint&& saved) noexcept {
 void Scanner::endOfInput() { throw EndOfInput(); }
 
 void Scanner::scanInto(TokenHandle& token) {
-  while (isBlank(peek)) readChar();
-  const char c = peek;
+  char c = peek;
+  if (isBlank(c)) {
+    // Nothing is stored while blanks are read, so the text stays in registers.
+    const char* const data = text_.data();
+    const std::size_t size = text_.size();
+    std::size_t at = position_;
+    do {
+      if (at >= size) {
+        position_ = at;
+        endOfInput();
+      }
+      c = data[at++];
+    } while (isBlank(c));
+    position_ = at;
+    peek = c;
+  }
   if (isWordStart(c)) return scanWord(token);
   if (isDigit(c)) return scanNumber(token);
   if (startsOperator(c)) return scanOperator(token);
@@ -102,6 +117,7 @@ void Scanner::scanOperator(TokenHandle& token) {
 constexpr std::array<double, 23> exactPowersOfTen{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::ptrdiff_t maxShortDigits = 19;
 
 // Most numerals are short decimals read straight from the text: digits with
 // at most one point, no exponent, followed by something that cannot continue
@@ -117,25 +133,35 @@ bool Scanner::scanShortNumeral(double& value) {
   const char* const end = text_.data() + text_.size();
   const char* p = begin;
   std::uint64_t digits = 0;
-  int count = 0;
-  int fractionDigits = 0;
-  for (; p < end && isDigit(*p); ++p, ++count) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+  while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  std::ptrdiff_t count = p - begin;
+  std::ptrdiff_t fractionDigits = 0;
   if (p < end && *p == '.') {
-    for (++p; p < end && isDigit(*p); ++p, ++count, ++fractionDigits) {
-      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
-    }
+    const char* const fraction = ++p;
+    while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    fractionDigits = p - fraction;
+    count += fractionDigits;
   }
-  if (p == end || *p == '.' || *p == 'e' || *p == 'E' || count > 19) return false;
-  if (digits > (std::uint64_t{1} << 53) || fractionDigits >= static_cast<int>(exactPowersOfTen.size())) return false;
+  // At most 19 digits: the integer has not wrapped, and the power of ten is
+  // in the table.
+  static_assert(exactPowersOfTen.size() > maxShortDigits);
+  if (p == end || count > maxShortDigits || digits > (std::uint64_t{1} << 53)) return false;
+  // 'e' and 'E' differ only in the bit 0x20.
+  if (*p == '.' || (*p | 0x20) == 'e') return false;
   value = static_cast<double>(digits) / exactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
   peek = *p;
   position_ = static_cast<std::size_t>(p - text_.data()) + 1;
   return true;
 }
 
-void Scanner::scanNumber(TokenHandle& token) {
-  double value = 0;
-  if (scanShortNumeral(value)) return token.setNumber(value);
+BRANTEL_NOINLINE void Scanner::scanNumber(TokenHandle& token) {
+  double value;
+  if (!scanShortNumeral(value)) value = scanLongNumeral();
+  token.setNumber(value);
+}
+
+// The general path, character by character into a buffer, then converted.
+BRANTEL_NOINLINE double Scanner::scanLongNumeral() {
   buffer_.clear();
   // Collecting is more generous than converting: 1.2.3 is collected whole
   // and then rejected, so that it fails as one numeral.
@@ -155,8 +181,9 @@ void Scanner::scanNumber(TokenHandle& token) {
       readChar();
     }
   }
+  double value = 0;
   if (!convertNumeral(buffer_, value)) throw ScriptError(messages::badNumber);
-  token.setNumber(value);
+  return value;
 }
 
 // A word is read where it stands in the text: peek, then every word part

@@ -90,6 +90,7 @@ class Scanner {
   void scanOperator(TokenHandle& token);
   void scanNumber(TokenHandle& token);
   bool scanShortNumeral(double& value);
+  double scanLongNumeral();
   void scanWord(TokenHandle& token);
   void scanWordAtEnd(TokenHandle& token, std::size_t end);
   // The word token for a lexeme: the one met last under its slot, or else

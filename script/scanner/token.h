@@ -125,18 +125,29 @@ class TokenHandle {
   const std::string& lexeme() const { return word().lexeme; }
   double numberValue() const { return slot_.value; }
 
+#ifdef BRANTEL_TOKEN_ACCOUNTING
   // Fresh tokens alive on this thread; tests use it to see that every fresh
-  // token is released exactly once.
+  // token is released exactly once. Counted only in builds with tests or
+  // the fuzzer: a handle is touched for every token, and the count is
+  // nothing a user sees.
   static std::int64_t freshAlive() { return freshCount_; }
+#endif
 
  private:
   // No token has this tag: the handle is empty.
   static constexpr std::int32_t emptyTag = INT32_MIN;
   NumberToken slot_{0};
   const WordToken* shared_ = nullptr;
+  static void countFresh([[maybe_unused]] std::int64_t change) {
+#ifdef BRANTEL_TOKEN_ACCOUNTING
+    freshCount_ += change;
+#endif
+  }
+#ifdef BRANTEL_TOKEN_ACCOUNTING
   // Constant-initialised here, so that every use reads the thread's own
   // counter directly.
   static inline thread_local std::int64_t freshCount_ = 0;
+#endif
 };
 
 // Handles move on every token the cursor touches: defined here, so that they
@@ -144,13 +155,13 @@ class TokenHandle {
 
 inline void TokenHandle::setCharacter(std::int32_t tag) {
   slot_.tag = tag;
-  ++freshCount_;
+  countFresh(1);
 }
 
 inline void TokenHandle::setNumber(double value) {
   slot_.tag = TokenTag::Number;
   slot_.value = value;
-  ++freshCount_;
+  countFresh(1);
 }
 
 inline void TokenHandle::setShared(const WordToken& word) {
@@ -196,12 +207,12 @@ inline TokenHandle TokenHandle::copy() const {
   TokenHandle handle;
   handle.slot_ = slot_;
   handle.shared_ = shared_;
-  if (isFresh()) ++freshCount_;
+  if (isFresh()) countFresh(1);
   return handle;
 }
 
 inline void TokenHandle::reset() noexcept {
-  if (isFresh()) --freshCount_;
+  if (isFresh()) countFresh(-1);
   slot_.tag = emptyTag;
   shared_ = nullptr;
 }
