@@ -27,17 +27,16 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# The Debian package, built in Release in its own folder:
-# build-package/brantel-calc_<version>_amd64.deb
+# The Debian package, built in Release with profile-guided optimisation in
+# its own folder: build-package/brantel-calc_<version>_amd64.deb
 package: deps
-	cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRANTEL_TESTS=OFF
-	cmake --build build-package -j $(JOBS)
+	scripts/pgo-build build-package -DBRANTEL_TESTS=OFF
 	cd build-package && cpack -G DEB
 
-# Benchmarks build in Release in their own folder and print their figures.
+# Benchmarks build as the package does, in their own folder, and print their
+# figures.
 bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRANTEL_BENCH=ON -DBRANTEL_TESTS=OFF
-	cmake --build build-bench -j $(JOBS)
+	scripts/pgo-build build-bench -DBRANTEL_BENCH=ON -DBRANTEL_TESTS=OFF
 	build-bench/bench/engine_bench
 	build-bench/bench/memory_bench doubling
 	build-bench/bench/memory_bench long-name
