@@ -51,23 +51,22 @@ void Session::feed(std::string_view line) {
   const bool ascii = isAscii(line);
   // Plain ASCII, by far the most common input, is the same in every
   // encoding and runs as it is.
-  if (ascii) {
-    script::evaluateLine(interpreter_, line, outcome_);
-  } else {
-    script::evaluateLine(interpreter_, toSource(line), outcome_);
-  }
-  std::string& text = outcome_.text;
+  script::NumberText scratch;
+  const std::string_view shown = ascii ? script::evaluateLine(interpreter_, line, outcome_, scratch)
+                                       : script::evaluateLine(interpreter_, toSource(line), outcome_, scratch);
   if (!outcome_.failed) {
     if (quiet || quit_) return;
-    if (isAscii(text)) {
+    if (isAscii(shown)) {
       // Straight into the stream's buffer: a write error shows there.
-      text += '\n';
-      out_.rdbuf()->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+      std::streambuf& buffer = *out_.rdbuf();
+      buffer.sputn(shown.data(), static_cast<std::streamsize>(shown.size()));
+      buffer.sputc('\n');
     } else {
-      out_ << toTerminal(text) << '\n';
+      out_ << toTerminal(shown) << '\n';
     }
     return;
   }
+  std::string& text = outcome_.text;
   failed_ = true;
   if (!text.empty() && text.back() == '\n') text.pop_back();
   // Results may sit in the output buffer; writing them first keeps the

@@ -147,35 +147,37 @@ Outcome evaluateLine(Interpreter& interpreter, std::string_view line) {
   return outcome;
 }
 
-void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome) {
+std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome,
+                              NumberText& scratch) {
   outcome.failed = false;
   Value result = interpreter.runLine(line);
   if (interpreter.hasError()) {
     outcome.failed = true;
     outcome.text = interpreter.errorText();
     interpreter.clearError();
-    return;
+    return outcome.text;
   }
   const Value* print = interpreter.print();
   if (print == nullptr || print->kind != ValueKind::Function) {
     outcome.failed = true;
     outcome.text = messages::printNotAFunction;
-    return;
+    return outcome.text;
   }
-  if (print->native == nativePrint) {
-    // What the built-in print would give, without making its result.
-    NumberText scratch;
-    const std::string_view text = printText(result, scratch);
-    outcome.text.resize(text.size());
-    std::memcpy(outcome.text.data(), text.data(), text.size());
-    return;
-  }
+  // What the built-in print would give, without making its result.
+  if (print->native == nativePrint) return printText(result, scratch);
   try {
     outcome.text = print->native(Arguments(&result, 1)).text;
   } catch (const std::exception& error) {
     outcome.failed = true;
     outcome.text = error.what();
   }
+  return outcome.text;
+}
+
+void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome) {
+  NumberText scratch;
+  const std::string_view text = evaluateLine(interpreter, line, outcome, scratch);
+  if (text.data() != outcome.text.data()) outcome.text.assign(text);
 }
 
 }  // namespace script

@@ -128,6 +128,12 @@ struct Wide {
   std::uint64_t low;
 };
 Wide multiply(std::uint64_t a, std::uint64_t b) {
+#ifdef __SIZEOF_INT128__
+  // One instruction where the compiler has a 128-bit type.
+  __extension__ using Unsigned128 = unsigned __int128;
+  const Unsigned128 product = static_cast<Unsigned128>(a) * b;
+  return Wide{static_cast<std::uint64_t>(product >> 64), static_cast<std::uint64_t>(product)};
+#else
   const std::uint64_t aLow = a & 0xFFFFFFFFu, aHigh = a >> 32;
   const std::uint64_t bLow = b & 0xFFFFFFFFu, bHigh = b >> 32;
   const std::uint64_t lowLow = aLow * bLow;
@@ -136,6 +142,7 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t middle = (lowLow >> 32) + (highLow & 0xFFFFFFFFu) + (lowHigh & 0xFFFFFFFFu);
   return Wide{aHigh * bHigh + (highLow >> 32) + (lowHigh >> 32) + (middle >> 32),
               (middle << 32) | (lowLow & 0xFFFFFFFFu)};
+#endif
 }
 
 }  // namespace
@@ -214,7 +221,14 @@ char* copy(char* out, const char* text, std::size_t count) {
   return out + count;
 }
 
-// Writes the text of x at `out` (room for 32 characters); returns where it
+// The same for at most 16 digits, with 16 bytes always copied: a copy of a
+// fixed size needs no call. Both sides have the room.
+char* copyDigits(char* out, const char* digits, std::size_t count) {
+  std::memcpy(out, digits, 16);
+  return out + count;
+}
+
+// Writes the text of x at `out` (room for 48 characters); returns where it
 // ends.
 char* writeNumber(double x, char* out) {
   if (std::isnan(x)) return copy(out, "nan", 3);
@@ -237,7 +251,7 @@ char* writeNumber(double x, char* out) {
     *out++ = digits[0];
     if (count > 1) {
       *out++ = '.';
-      out = copy(out, digits + 1, count - 1);
+      out = copyDigits(out, digits + 1, count - 1);
     }
     *out++ = 'e';
     *out++ = r.exponent < 0 ? '-' : '+';
@@ -247,16 +261,16 @@ char* writeNumber(double x, char* out) {
     *out++ = static_cast<char>('0' + magnitude % 10);
   } else if (r.exponent < 0) {
     out = copy(out, "0.000", static_cast<std::size_t>(1 - r.exponent));
-    out = copy(out, digits, count);
+    out = copyDigits(out, digits, count);
   } else {
     const auto integerDigits = static_cast<std::size_t>(r.exponent) + 1;
     if (count <= integerDigits) {
-      out = copy(out, digits, count);
+      out = copyDigits(out, digits, count);
       for (std::size_t i = count; i < integerDigits; ++i) *out++ = '0';
     } else {
-      out = copy(out, digits, integerDigits);
+      out = copyDigits(out, digits, integerDigits);
       *out++ = '.';
-      out = copy(out, digits + integerDigits, count - integerDigits);
+      out = copyDigits(out, digits + integerDigits, count - integerDigits);
     }
   }
   return out;

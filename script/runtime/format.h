@@ -12,7 +12,9 @@ namespace script {
 
 // The text of one number, made without allocating.
 struct NumberText {
-  std::array<char, 32> chars{};
+  // The longest text is 22 characters; the rest is room for copies of a
+  // fixed 16 bytes.
+  std::array<char, 48> chars{};
   std::size_t size = 0;
   std::string_view view() const { return std::string_view(chars.data(), size); }
 };
@@ -23,7 +25,8 @@ inline std::string formatNumber(double x) { return std::string(numberText(x).vie
 // The significant digits of a positive number and the decimal exponent of
 // the first one.
 struct Digits {
-  std::array<char, 24> d{};
+  // 15 digits and room for a fixed 16-byte copy from any of them.
+  std::array<char, 32> d{};
   int count = 0;
   int exponent = 0;
 };
