@@ -59,6 +59,8 @@ class Operand {
   Operand(Value value) : value_(std::move(value)) {}  // NOLINT: so is any value
 
   bool isNumber() const { return !value_ || value_->kind == ValueKind::Number; }
+  // A number held as a plain double, not as a value.
+  bool isPlainNumber() const { return !value_; }
   // The number; only for an operand that isNumber().
   double number() const { return value_ ? value_->number : number_; }
   double toNumber() const { return value_ ? value_->toNumber() : number_; }
@@ -133,9 +135,9 @@ class Evaluator {
   Value sumFrom(Value& ref);
   void queueChain();
   Value replayChain(bool hasMembers);
-  Operand sumRest(Operand first);
-  Operand termRest(Operand first);
-  Operand powerRest(Operand first);
+  void sumRest(Operand& acc);
+  void termRest(Operand& acc);
+  void powerRest(Operand& acc);
   Operand valueFactor(Value& ref);
   void reclaimDisplaced();
   void reportFailure(std::int64_t lineNumber, const char* suffix);

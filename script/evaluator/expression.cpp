@@ -9,8 +9,7 @@
 #include "script/runtime/errors.h"
 
 // The "rest" helpers split sum, term and power so that a sum can also start
-// from a factor read elsewhere (sumFrom); inlined into their callers, the
-// split costs nothing.
+// from a factor read elsewhere (sumFrom).
 
 namespace script {
 namespace {
@@ -220,7 +219,10 @@ BRANTEL_INLINE Value Evaluator::sumFrom(Value& ref) {
     DepthGuard factorEntry(*this);
     return valueFactor(ref);
   }();
-  return sumRest(termRest(powerRest(std::move(head)))).toValue();
+  powerRest(head);
+  termRest(head);
+  sumRest(head);
+  return std::move(head).toValue();
 }
 
 // The chain kept aside by the look-ahead, put into the queue as recording
@@ -234,51 +236,64 @@ void Evaluator::queueChain() {
 }
 
 // sum -> term { ("+" | "-") term }
-Operand Evaluator::sum() { return sumRest(term()); }
+Operand Evaluator::sum() {
+  Operand result = term();
+  if (!result.isPlainNumber() || current.is('+') || current.is('-')) sumRest(result);
+  return result;
+}
 
-// The rest of a sum whose first term has been read.
-BRANTEL_INLINE Operand Evaluator::sumRest(Operand first) {
-  if (!first.isNumber()) return first;
-  double acc = first.number();
+// The rest of a sum whose first term is `acc`, added into it. Out of line:
+// a term alone, the common case, then costs sum() next to nothing.
+void Evaluator::sumRest(Operand& acc) {
+  if (!acc.isNumber()) return;
+  double number = acc.number();
   while (current.is('+') || current.is('-')) {
     const bool plus = current.is('+');
     advance();
     const Operand right = term();
     if (!right.isNumber()) notANumber();
-    acc = plus ? acc + right.number() : acc - right.number();
+    number = plus ? number + right.number() : number - right.number();
   }
-  return acc;
+  acc = number;
 }
 
 // term -> power { ("*" | "/") power }
-Operand Evaluator::term() { return termRest(power()); }
+Operand Evaluator::term() {
+  Operand result = power();
+  if (!result.isPlainNumber() || current.is('*') || current.is('/')) termRest(result);
+  return result;
+}
 
-BRANTEL_INLINE Operand Evaluator::termRest(Operand first) {
-  if (!first.isNumber()) return first;
-  double acc = first.number();
+void Evaluator::termRest(Operand& acc) {
+  if (!acc.isNumber()) return;
+  double number = acc.number();
   while (current.is('*') || current.is('/')) {
     const bool times = current.is('*');
     advance();
     const Operand right = power();
     if (!right.isNumber()) notANumber();
-    acc = times ? acc * right.number() : acc / right.number();
+    number = times ? number * right.number() : number / right.number();
   }
-  return acc;
+  acc = number;
 }
 
 // power -> factor { "^" factor }, folded from the left: 2^3^2 is 64.
-Operand Evaluator::power() { return powerRest(factor()); }
+Operand Evaluator::power() {
+  Operand result = factor();
+  if (!result.isPlainNumber() || current.is('^')) powerRest(result);
+  return result;
+}
 
-BRANTEL_INLINE Operand Evaluator::powerRest(Operand first) {
-  if (!first.isNumber()) return first;
-  double acc = first.number();
+void Evaluator::powerRest(Operand& acc) {
+  if (!acc.isNumber()) return;
+  double number = acc.number();
   while (current.is('^')) {
     advance();
     const Operand right = factor();
     if (!right.isNumber()) notANumber();
-    acc = std::pow(acc, right.number());
+    number = std::pow(number, right.number());
   }
-  return acc;
+  acc = number;
 }
 
 // factor -> "+" factor | "-" factor | number | chain | "(" sum ")"
