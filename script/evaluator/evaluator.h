@@ -128,7 +128,16 @@ class Evaluator {
  private:
   class DepthGuard;
   void store(Value& target, Value value);
-  Scope::Slot* slotOf(const WordToken& word);
+  // Where the binding of a word lives, or null: from what the word met last
+  // while the scope's epoch holds, else looked up and kept.
+  Scope::Slot* slotOf(const WordToken& word) {
+    if (word.index < bindings_.size()) {
+      const KnownBinding& known = bindings_[word.index];
+      if (known.word == &word && known.epoch == Scope::epoch()) return known.slot;
+    }
+    return findSlot(word);
+  }
+  Scope::Slot* findSlot(const WordToken& word);
   void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
   Value* resolveChain();
@@ -138,7 +147,12 @@ class Evaluator {
   void sumRest(Operand& acc);
   void termRest(Operand& acc);
   void powerRest(Operand& acc);
-  Operand valueFactor(Value& ref);
+  Operand valueFactor(Value& ref) {
+    if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
+    return valueFactorGenerally(ref);
+  }
+  Operand valueFactorGenerally(Value& ref);
+  Operand signedOrGroupedFactor();
   void reclaimDisplaced();
   void reportFailure(std::int64_t lineNumber, const char* suffix);
   void reportLineFailure(std::string_view message);

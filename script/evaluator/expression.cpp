@@ -58,11 +58,7 @@ void Evaluator::store(Value& target, Value value) {
   scope.retire(std::move(old));
 }
 
-Scope::Slot* Evaluator::slotOf(const WordToken& word) {
-  if (word.index < bindings_.size()) {
-    const KnownBinding& known = bindings_[word.index];
-    if (known.word == &word && known.epoch == Scope::epoch()) return known.slot;
-  }
+Scope::Slot* Evaluator::findSlot(const WordToken& word) {
   Scope::Slot* slot = scope.findSlot(word.lexeme);
   if (slot != nullptr) {
     if (word.index >= bindings_.size()) bindings_.resize(word.index + 1);
@@ -297,8 +293,20 @@ void Evaluator::powerRest(Operand& acc) {
 }
 
 // factor -> "+" factor | "-" factor | number | chain | "(" sum ")"
+// Numbers and chains are read here; the other forms, and the error when
+// none applies, in signedOrGroupedFactor.
 Operand Evaluator::factor() {
   DepthGuard guard(*this);
+  if (current.is(TokenTag::Number)) {
+    const double number = current.numberValue();
+    advance();
+    return number;
+  }
+  if (isName(current)) return valueFactor(resolve());
+  return signedOrGroupedFactor();
+}
+
+BRANTEL_NOINLINE Operand Evaluator::signedOrGroupedFactor() {
   if (current.is('+')) {
     // No kind check: "+" applied to an Object yields the Object.
     advance();
@@ -310,12 +318,6 @@ Operand Evaluator::factor() {
     if (!operand.isNumber()) notANumber();
     return -operand.number();
   }
-  if (isName(current)) return valueFactor(resolve());
-  if (current.is(TokenTag::Number)) {
-    const double number = current.numberValue();
-    advance();
-    return number;
-  }
   if (current.is('(')) {
     advance();
     const double number = sum().toNumber();
@@ -326,7 +328,8 @@ Operand Evaluator::factor() {
 }
 
 // A factor that is a resolved chain: its value, or what calling it gives.
-Operand Evaluator::valueFactor(Value& ref) {
+// A plain number, the common case, is read inline (valueFactor).
+BRANTEL_NOINLINE Operand Evaluator::valueFactorGenerally(Value& ref) {
   if (ref.kind == ValueKind::Undefined) variableIsUndefined();
   if (ref.kind == ValueKind::Function) {
     Value result = callFunction(ref);
