@@ -31,17 +31,24 @@ std::string Session::toTerminal(std::string_view latin1) const {
 namespace {
 
 // Eight bytes at a time: lines and results are short, and most of them are
-// plain ASCII.
+// plain ASCII. Past eight bytes, the last eight are read once more instead
+// of byte by byte.
 bool isAscii(std::string_view text) {
-  std::uint64_t seen = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, text.data() + i, 8);
-    seen |= word;
+  const auto word = [&](std::size_t at) {
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, text.data() + at, 8);
+    return bytes;
+  };
+  constexpr std::uint64_t highBits = 0x8080808080808080ULL;
+  const std::size_t size = text.size();
+  if (size < 8) {
+    unsigned seen = 0;
+    for (const char c : text) seen |= static_cast<unsigned char>(c);
+    return seen < 0x80;
   }
-  for (; i < text.size(); ++i) seen |= static_cast<unsigned char>(text[i]);
-  return (seen & 0x8080808080808080ULL) == 0;
+  std::uint64_t seen = word(size - 8);
+  for (std::size_t i = 0; i + 8 <= size; i += 8) seen |= word(i);
+  return (seen & highBits) == 0;
 }
 
 }  // namespace
