@@ -23,6 +23,10 @@ namespace {
 
 bool isName(const TokenHandle& token) { return token.is(TokenTag::Identifier); }
 
+bool isPlainNumber(const Value& value) {
+  return value.kind == ValueKind::Number && value.members.empty() && value.text.empty();
+}
+
 }  // namespace
 
 // Counts the open entries of the recursive routines; past the limit the
@@ -71,6 +75,15 @@ void Evaluator::bindName(const WordToken& word, const Value& value) {
   if (journal != nullptr) {
     journal->bind(scope, word.lexeme, std::make_unique<Value>(value));
   } else if (Scope::Slot* slot = slotOf(word)) {
+    // A plain number replacing a plain number is written in place: nothing
+    // can refer into a value without members, and an evaluation holds no
+    // reference to a bound number itself, so keeping the old one until the
+    // line ends would serve no one.
+    if (Value* bound = slot->get(); bound != nullptr && isPlainNumber(*bound) && isPlainNumber(value)) {
+      bound->number = value.number;
+      bound->native = value.native;
+      return;
+    }
     scope.bind(*slot, std::make_unique<Value>(value));
   } else {
     scope.bind(word.lexeme, std::make_unique<Value>(value));

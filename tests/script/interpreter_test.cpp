@@ -222,6 +222,16 @@ TEST(Sessions, BindingsPersistAndBuiltInsCanBeRebound) {
                  {"Object = 5", "5"}, {"Object o", "near line 11: Not a function"}});
 }
 
+// A name rebound while its own line still reads it: the value read before
+// stays, whether the old value is a plain number or carries members.
+TEST(Sessions, RebindingDuringALineKeepsWhatWasRead) {
+  expectSession({{"y = 2", "2"}, {"y = y + sqrt(y = 49)", "9"}, {"y", "9"},
+                 {"x = 1", "1"}, {"x.a = sqrt(x = 16)", "4"}, {"x", "16"},
+                 {"x.a", "near line 7: Variable is undefined"},
+                 {"v = 2", "2"}, {"v.m = 1", "1"}, {"v = v.m + sqrt(v = 9)", "4"}, {"v", "4"},
+                 {"v.m", "near line 12: Variable is undefined"}});
+}
+
 TEST(Sessions, ObjectsAreCopiedDeeply) {
   expectSession({{"o = Object()", "Object() {nativa code}"},
                  {"o.m", "near line 2: Variable is undefined"},
