@@ -55,7 +55,7 @@ class TokenQueue {
 // or drop.
 class Operand {
  public:
-  Operand(double number) : number_(number) {}  // NOLINT: a number is an operand
+  Operand(double number) : number_(number) {}         // NOLINT: a number is an operand
   Operand(Value value) : value_(std::move(value)) {}  // NOLINT: so is any value
 
   bool isNumber() const { return !value_ || value_->kind == ValueKind::Number; }
@@ -147,6 +147,16 @@ class Evaluator {
   void sumRest(Operand& acc);
   void termRest(Operand& acc);
   void powerRest(Operand& acc);
+  // Whether the rest of a sum, term or power has anything to do after its
+  // first operand: an operator of its level follows, or the operand is not
+  // a plain number (the rest turns a value into a number, or stops there).
+  bool sumGoesOn(const Operand& first) const {
+    return !first.isPlainNumber() || current.is('+') || current.is('-');
+  }
+  bool termGoesOn(const Operand& first) const {
+    return !first.isPlainNumber() || current.is('*') || current.is('/');
+  }
+  bool powerGoesOn(const Operand& first) const { return !first.isPlainNumber() || current.is('^'); }
   Operand valueFactor(Value& ref) {
     if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
     return valueFactorGenerally(ref);

@@ -228,9 +228,9 @@ BRANTEL_INLINE Value Evaluator::sumFrom(Value& ref) {
     DepthGuard factorEntry(*this);
     return valueFactor(ref);
   }();
-  powerRest(head);
-  termRest(head);
-  sumRest(head);
+  if (powerGoesOn(head)) powerRest(head);
+  if (termGoesOn(head)) termRest(head);
+  if (sumGoesOn(head)) sumRest(head);
   return std::move(head).toValue();
 }
 
@@ -247,7 +247,7 @@ void Evaluator::queueChain() {
 // sum -> term { ("+" | "-") term }
 Operand Evaluator::sum() {
   Operand result = term();
-  if (!result.isPlainNumber() || current.is('+') || current.is('-')) sumRest(result);
+  if (sumGoesOn(result)) sumRest(result);
   return result;
 }
 
@@ -269,7 +269,7 @@ void Evaluator::sumRest(Operand& acc) {
 // term -> power { ("*" | "/") power }
 Operand Evaluator::term() {
   Operand result = power();
-  if (!result.isPlainNumber() || current.is('*') || current.is('/')) termRest(result);
+  if (termGoesOn(result)) termRest(result);
   return result;
 }
 
@@ -289,7 +289,7 @@ void Evaluator::termRest(Operand& acc) {
 // power -> factor { "^" factor }, folded from the left: 2^3^2 is 64.
 Operand Evaluator::power() {
   Operand result = factor();
-  if (!result.isPlainNumber() || current.is('^')) powerRest(result);
+  if (powerGoesOn(result)) powerRest(result);
   return result;
 }
 
@@ -346,11 +346,11 @@ BRANTEL_NOINLINE Operand Evaluator::valueFactorGenerally(Value& ref) {
   if (ref.kind == ValueKind::Undefined) variableIsUndefined();
   if (ref.kind == ValueKind::Function) {
     Value result = callFunction(ref);
-    if (result.kind == ValueKind::Number && result.members.empty() && result.text.empty()) return result.number;
+    if (isPlainNumber(result)) return result.number;
     return result;
   }
   // Reading a value copies it, members and all; a plain number has none.
-  if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
+  if (isPlainNumber(ref)) return ref.number;
   return Value(ref);
 }
 
