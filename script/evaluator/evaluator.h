@@ -158,7 +158,7 @@ class Evaluator {
   }
   bool powerGoesOn(const Operand& first) const { return !first.isPlainNumber() || current.is('^'); }
   Operand valueFactor(Value& ref) {
-    if (ref.kind == ValueKind::Number && ref.members.empty() && ref.text.empty()) return ref.number;
+    if (ref.isPlainNumber()) return ref.number;
     return valueFactorGenerally(ref);
   }
   Operand valueFactorGenerally(Value& ref);

@@ -8,9 +8,6 @@
 #include "script/inlining.h"
 #include "script/runtime/errors.h"
 
-// The "rest" helpers split sum, term and power so that a sum can also start
-// from a factor read elsewhere (sumFrom).
-
 namespace script {
 namespace {
 
@@ -22,10 +19,6 @@ namespace {
 [[noreturn]] void nestedTooDeeply() { throw ScriptError(messages::nestedTooDeeply); }
 
 bool isName(const TokenHandle& token) { return token.is(TokenTag::Identifier); }
-
-bool isPlainNumber(const Value& value) {
-  return value.kind == ValueKind::Number && value.members.empty() && value.text.empty();
-}
 
 }  // namespace
 
@@ -79,7 +72,7 @@ void Evaluator::bindName(const WordToken& word, const Value& value) {
     // can refer into a value without members, and an evaluation holds no
     // reference to a bound number itself, so keeping the old one until the
     // line ends would serve no one.
-    if (Value* bound = slot->get(); bound != nullptr && isPlainNumber(*bound) && isPlainNumber(value)) {
+    if (Value* bound = slot->get(); bound != nullptr && bound->isPlainNumber() && value.isPlainNumber()) {
       bound->number = value.number;
       bound->native = value.native;
       return;
@@ -252,7 +245,9 @@ Operand Evaluator::sum() {
 }
 
 // The rest of a sum whose first term is `acc`, added into it. Out of line:
-// a term alone, the common case, then costs sum() next to nothing.
+// a term alone, the common case, then costs sum() next to nothing. The
+// rests of the three levels also finish a sum that starts from a factor
+// read elsewhere (sumFrom).
 void Evaluator::sumRest(Operand& acc) {
   if (!acc.isNumber()) return;
   double number = acc.number();
@@ -346,11 +341,11 @@ BRANTEL_NOINLINE Operand Evaluator::valueFactorGenerally(Value& ref) {
   if (ref.kind == ValueKind::Undefined) variableIsUndefined();
   if (ref.kind == ValueKind::Function) {
     Value result = callFunction(ref);
-    if (isPlainNumber(result)) return result.number;
+    if (result.isPlainNumber()) return result.number;
     return result;
   }
   // Reading a value copies it, members and all; a plain number has none.
-  if (isPlainNumber(ref)) return ref.number;
+  if (ref.isPlainNumber()) return ref.number;
   return Value(ref);
 }
 

@@ -108,6 +108,9 @@ struct Value {
     return value;
   }
 
+  // A number with neither members nor text: all there is to it is `number`.
+  bool isPlainNumber() const { return kind == ValueKind::Number && members.empty() && text.empty(); }
+
   // The number of a Number value; anything else raises "Not a Number".
   double toNumber() const {
     if (kind != ValueKind::Number) notANumber();
