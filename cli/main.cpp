@@ -39,7 +39,7 @@ constexpr int openFlags = O_RDONLY;
 #endif
 
 #ifdef BRANTEL_HAVE_LIBEDIT
-#include <editline/readline.h>
+#include "cli/line_editor.h"
 #endif
 
 namespace {
@@ -204,12 +204,21 @@ Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) 
   return session.quitRequested() ? Outcome::Quit : Outcome::Continue;
 }
 
+constexpr int historyEntries = 1000;
+
+// Flushes what is left; the exit status of the whole session.
+int finish(cli::Session& session, Streams& streams) {
+  session.flush();
+  return streams.outputFailed() ? troubleStatus : session.exitStatus();
+}
+
 #ifdef BRANTEL_HAVE_LIBEDIT
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void onInterrupt(int) { interrupted = 1; }
 
 // Tab completion: names of the session, members after "name.".
+const cli::LineEditor* completingEditor = nullptr;
 cli::Session* completing = nullptr;
 std::vector<std::string> offered;
 std::size_t nextOffered = 0;
@@ -225,8 +234,8 @@ extern "C" char* offerCompletion(const char* word, int state) {
 
 extern "C" char** completeWord(const char* word, int, int) {
   // Never fall back to file names.
-  rl_attempted_completion_over = 1;
-  return rl_completion_matches(word, offerCompletion);
+  *completingEditor->attemptedCompletionOver = 1;
+  return completingEditor->completionMatches(word, offerCompletion);
 }
 
 extern "C" char* noCompletion(const char*, int) { return nullptr; }
@@ -251,11 +260,56 @@ std::string historyFile() {
   return folder + "/history";
 }
 
+// The prompt with line editing, Tab completion and a history kept in a file.
+int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& streams) {
+  // Ctrl-C interrupts the line editor (no automatic restart), which then
+  // gives up its line; the session goes on with a fresh prompt.
+  struct sigaction action {};
+  action.sa_handler = onInterrupt;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  sigaction(SIGINT, &action, nullptr);
+  *editor.catchSignals = 0;
+  completingEditor = &editor;
+  completing = &session;
+  *editor.attemptedCompletionFunction = completeWord;
+  *editor.completionEntryFunction = noCompletion;
+  *editor.basicWordBreakCharacters = " \t\n+-*/^()=,<>!&|";
+  *editor.completionAppendCharacter = '\0';
+  const std::string history = historyFile();
+  editor.stifleHistory(historyEntries);
+  // A missing or unreadable file leaves the history empty.
+  if (!history.empty()) (void)editor.readHistory(history.c_str());
+  for (;;) {
+    session.flush();
+    if (streams.outputFailed()) return troubleStatus;
+    interrupted = 0;
+    const std::unique_ptr<char, decltype(&std::free)> input(editor.readline(">> "), &std::free);
+    if (!input && interrupted) {
+      streams.out << '\n';
+      continue;
+    }
+    if (!input) {
+      streams.out << '\n';
+      break;
+    }
+    const std::string_view typed = input.get();
+    if (typed.find_first_not_of(" \t\r") != std::string_view::npos) {
+      editor.addHistory(input.get());
+      // Written after every input, so that a crash loses nothing; an
+      // unwritable file keeps the history in memory only.
+      if (!history.empty()) (void)editor.writeHistory(history.c_str());
+    }
+    session.feed(input.get());
+    if (session.quitRequested()) break;
+  }
+  completing = nullptr;
+  completingEditor = nullptr;
+  return finish(session, streams);
+}
+
 #endif
 
-constexpr int historyEntries = 1000;
-
-#ifndef BRANTEL_HAVE_LIBEDIT
 // One line typed at the terminal, without its line end, as UTF-8; false at
 // the end of input (Ctrl-D, or on Windows Ctrl-Z then Enter).
 bool readTerminalLine(std::string& line) {
@@ -281,13 +335,6 @@ bool readTerminalLine(std::string& line) {
   return static_cast<bool>(std::getline(std::cin, line));
 #endif
 }
-#endif
-
-// Flushes what is left; the exit status of the whole session.
-int finish(cli::Session& session, Streams& streams) {
-  session.flush();
-  return streams.outputFailed() ? troubleStatus : session.exitStatus();
-}
 
 int runInteractive(cli::Session& session, Streams& streams, bool banner) {
   if (banner) {
@@ -299,48 +346,9 @@ int runInteractive(cli::Session& session, Streams& streams, bool banner) {
 #endif
   }
 #ifdef BRANTEL_HAVE_LIBEDIT
-  // Ctrl-C interrupts the line editor (no automatic restart), which then
-  // gives up its line; the session goes on with a fresh prompt.
-  struct sigaction action {};
-  action.sa_handler = onInterrupt;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;
-  sigaction(SIGINT, &action, nullptr);
-  rl_catch_signals = 0;
-  completing = &session;
-  rl_attempted_completion_function = completeWord;
-  rl_completion_entry_function = noCompletion;
-  rl_basic_word_break_characters = " \t\n+-*/^()=,<>!&|";
-  rl_completion_append_character = '\0';
-  const std::string history = historyFile();
-  stifle_history(historyEntries);
-  // A missing or unreadable file leaves the history empty.
-  if (!history.empty()) (void)read_history(history.c_str());
-  for (;;) {
-    session.flush();
-    if (streams.outputFailed()) return troubleStatus;
-    interrupted = 0;
-    const std::unique_ptr<char, decltype(&std::free)> input(readline(">> "), &std::free);
-    if (!input && interrupted) {
-      streams.out << '\n';
-      continue;
-    }
-    if (!input) {
-      streams.out << '\n';
-      break;
-    }
-    const std::string_view typed = input.get();
-    if (typed.find_first_not_of(" \t\r") != std::string_view::npos) {
-      add_history(input.get());
-      // Written after every input, so that a crash loses nothing; an
-      // unwritable file keeps the history in memory only.
-      if (!history.empty()) (void)write_history(history.c_str());
-    }
-    session.feed(input.get());
-    if (session.quitRequested()) break;
-  }
-  completing = nullptr;
-#else
+  if (const cli::LineEditor* editor = cli::lineEditor()) return runEditing(*editor, session, streams);
+#endif
+  // Plain lines where there is no line editor.
   std::string input;
   for (;;) {
     streams.out << ">> " << std::flush;
@@ -352,7 +360,6 @@ int runInteractive(cli::Session& session, Streams& streams, bool banner) {
     session.feed(input);
     if (session.quitRequested()) break;
   }
-#endif
   return finish(session, streams);
 }
 

@@ -241,7 +241,10 @@ char* writeNumber(double x, char* out) {
   // in fixed notation.
   if (std::fabs(x) < 1e15 && std::trunc(x) == x) return std::to_chars(out, out + 32, static_cast<std::int64_t>(x)).ptr;
 
-  Digits r = roundToPrecision(std::fabs(x));
+  // Rounded in place: a copy of freshly written digits would have to wait
+  // for the stores that wrote them.
+  Digits r;
+  if (!roundToPrecisionExactly(std::fabs(x), r)) r = roundToPrecisionGenerally(std::fabs(x));
   while (r.count > 1 && r.d[static_cast<std::size_t>(r.count - 1)] == '0') --r.count;
   const char* digits = r.d.data();
   const auto count = static_cast<std::size_t>(r.count);
