@@ -2,6 +2,7 @@
 #include "cli/output.h"
 
 #include <cerrno>
+#include <cstring>
 
 #ifdef _WIN32
 #include <io.h>
@@ -54,6 +55,17 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type ch) {
     pbump(1);
   }
   return traits_type::not_eof(ch);
+}
+
+// A text that fits is copied in one go; the general loop of the base class
+// handles the rest, a character at a time where the buffer is full.
+std::streamsize DescriptorBuffer::xsputn(const char_type* text, std::streamsize count) {
+  if (count <= epptr() - pptr()) {
+    std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+    pbump(static_cast<int>(count));
+    return count;
+  }
+  return std::streambuf::xsputn(text, count);
 }
 
 int DescriptorBuffer::sync() { return drain() ? 0 : -1; }

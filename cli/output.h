@@ -22,6 +22,7 @@ class DescriptorBuffer : public std::streambuf {
 
  protected:
   int_type overflow(int_type ch) override;
+  std::streamsize xsputn(const char_type* text, std::streamsize count) override;
   int sync() override;
 
  private:
