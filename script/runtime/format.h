@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ struct NumberText {
   std::string_view view() const { return std::string_view(chars.data(), size); }
 };
 NumberText numberText(double x);
+// The same text by the general rounding and layout alone, for checks of the
+// faster ones.
+NumberText numberTextGenerally(double x);
 
 inline std::string formatNumber(double x) { return std::string(numberText(x).view()); }
 
@@ -33,9 +37,12 @@ struct Digits {
 // x > 0 rounded to 15 significant digits, exact ties away from zero: the
 // general way (shortest digits, then correctly rounded digits where those
 // cannot decide), and the integer way, which covers about 1e-13 to 1e15 and
-// says false outside. roundToPrecision takes the second where it can.
+// says false outside. roundToPrecision takes the second where it can;
+// roundToFifteenDigits is the integer way with the digits as one integer n
+// (10^14 <= n < 10^15) and the decimal exponent of the first, e.
 Digits roundToPrecisionGenerally(double x);
 bool roundToPrecisionExactly(double x, Digits& digits);
+bool roundToFifteenDigits(double x, std::uint64_t& n, int& e);
 Digits roundToPrecision(double x);
 
 }  // namespace script

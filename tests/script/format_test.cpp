@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{0.00001, "1e-05"}, FormatCase{0.0001, "0.0001"}, FormatCase{1e21, "1e+21"},
         FormatCase{1e15, "1e+15"}, FormatCase{999999999999999.0, "999999999999999"},
         FormatCase{9999999999999999.0, "1e+16"}, FormatCase{123456789012345680000.0, "1.23456789012346e+20"},
-        FormatCase{-2.5, "-2.5"}, FormatCase{-0.0, "0"}, FormatCase{1e100, "1e+100"},
+        FormatCase{-2.5, "-2.5"}, FormatCase{1, "1"}, FormatCase{562949953421311.0, "562949953421311"},
+        FormatCase{562949953421311.5, "562949953421312"}, FormatCase{-4503599627370.5, "-4503599627370.5"}, FormatCase{-0.0, "0"}, FormatCase{1e100, "1e+100"},
         FormatCase{1.5e-300, "1.5e-300"}, FormatCase{4.9406564584124654e-324, "4.94065645841247e-324"},
         FormatCase{1.7976931348623157e308, "1.79769313486232e+308"}, FormatCase{100, "100"},
         FormatCase{0.5, "0.5"}, FormatCase{8.881784197001252e-16, "8.88178419700125e-16"},
@@ -84,6 +85,35 @@ TEST(NumberFormat, IntegerRoundingAgreesWithTheGeneralOne) {
     agree(p);
     agree(std::nextafter(p, 0.0));
     agree(std::nextafter(p, 1e300));
+  }
+}
+
+// The text laid out from the integer rounding equals the text of the general
+// rounding and layout: short decimals (whose digits end in zeros, so that
+// the point falls anywhere among them), random doubles of every exponent
+// around fixed notation, negative ones, and the edges of fixed notation.
+TEST(NumberFormat, FastLayoutAgreesWithTheGeneralOne) {
+  std::mt19937_64 random(11);
+  const auto agree = [](double x) {
+    ASSERT_EQ(numberText(x).view(), numberTextGenerally(x).view()) << std::hexfloat << x;
+  };
+  for (int i = 0; i < 100'000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 15);
+    std::uint64_t integer = 1 + random() % 9;
+    for (int d = 1; d < digits; ++d) integer = integer * 10 + random() % 10;
+    const int point = -6 + static_cast<int>(random() % 22);
+    const double x = static_cast<double>(integer) * std::pow(10.0, point - digits);
+    agree(x);
+    agree(-x);
+    const int exponent = -25 + static_cast<int>(random() % 80);
+    agree(std::ldexp(1.0 + static_cast<double>(random() >> 12) / 4503599627370496.0, exponent));
+  }
+  for (int e = -6; e <= 16; ++e) {
+    const double p = std::pow(10.0, e);
+    for (const double x : {p, std::nextafter(p, 0.0), std::nextafter(p, 1e300), 1.5 * p, 9.99999999999999 * p}) {
+      agree(x);
+      agree(-x);
+    }
   }
 }
 
