@@ -17,6 +17,9 @@ namespace {
 std::int32_t charTag(char c) { return static_cast<std::int32_t>(static_cast<signed char>(c)); }
 
 const WordToken* twoCharOperator(char first, char second) {
+  // Every two-character operator ends in '=', '&' or '|'; most operators
+  // are followed by a blank.
+  if (second != '=' && second != '&' && second != '|') return nullptr;
   const SharedTokens& shared = sharedTokens();
   switch (first) {
     case '!': return second == '=' ? &shared.notEqual : nullptr;
