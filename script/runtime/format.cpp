@@ -388,8 +388,12 @@ char* writeNumber(double x, char* out, bool fast) {
 
 NumberText numberText(double x) {
   NumberText text;
-  text.size = static_cast<std::size_t>(writeNumber(x, text.chars.data(), true) - text.chars.data());
+  writeNumberText(x, text);
   return text;
+}
+
+void writeNumberText(double x, NumberText& text) {
+  text.size = static_cast<std::size_t>(writeNumber(x, text.chars.data(), true) - text.chars.data());
 }
 
 NumberText numberTextGenerally(double x) {

@@ -20,6 +20,8 @@ struct NumberText {
   std::string_view view() const { return std::string_view(chars.data(), size); }
 };
 NumberText numberText(double x);
+// The same, written into `text` where it stands.
+void writeNumberText(double x, NumberText& text);
 // The same text by the general rounding and layout alone, for checks of the
 // faster ones.
 NumberText numberTextGenerally(double x);

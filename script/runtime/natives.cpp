@@ -69,7 +69,7 @@ Value nativeExit(Arguments) {
 std::string_view printText(const Value& value, NumberText& scratch) {
   switch (value.kind) {
     case ValueKind::Number:
-      scratch = numberText(value.number);
+      writeNumberText(value.number, scratch);
       return scratch.view();
     case ValueKind::Function: return messages::functionText;
     case ValueKind::Object: return messages::objectText;
