@@ -151,7 +151,9 @@ bool Scanner::scanShortNumeral(double& value) {
   if (p == end || count > maxShortDigits || digits > (std::uint64_t{1} << 53)) return false;
   // 'e' and 'E' differ only in the bit 0x20.
   if (*p == '.' || (*p | 0x20) == 'e') return false;
-  value = static_cast<double>(digits) / exactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+  // A whole numeral needs no division (which would wait for the divider).
+  value = fractionDigits == 0 ? static_cast<double>(digits)
+                              : static_cast<double>(digits) / exactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
   peek = *p;
   position_ = static_cast<std::size_t>(p - text_.data()) + 1;
   return true;
