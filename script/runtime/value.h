@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,41 @@ using Members = std::map<Name, Value, NameOrder, BudgetAllocator<std::pair<const
 // and order as the source.
 Members copyMembers(const Members& source);
 
+// A display text, nearly always empty: held apart, so that a value without
+// one (nearly every value) carries a single null pointer, which costs little
+// to make, move and destroy. Copies are deep.
+class DisplayText {
+ public:
+  DisplayText() noexcept = default;
+  DisplayText(const DisplayText& other) : text_(other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr) {}
+  DisplayText(DisplayText&&) noexcept = default;
+  DisplayText& operator=(const DisplayText& other) {
+    if (this != &other) text_ = other.text_ ? std::make_unique<std::string>(*other.text_) : nullptr;
+    return *this;
+  }
+  DisplayText& operator=(DisplayText&&) noexcept = default;
+  DisplayText& operator=(std::string_view text) {
+    if (text.empty()) {
+      text_.reset();
+    } else if (text_) {
+      text_->assign(text);
+    } else {
+      text_ = std::make_unique<std::string>(text);
+    }
+    return *this;
+  }
+  ~DisplayText() = default;
+
+  bool empty() const { return text_ == nullptr; }
+  std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+  operator std::string_view() const { return view(); }  // NOLINT: reads as the text it holds
+  friend bool operator==(const DisplayText& a, const DisplayText& b) { return a.view() == b.view(); }
+  friend bool operator==(const DisplayText& a, std::string_view b) { return a.view() == b; }
+
+ private:
+  std::unique_ptr<std::string> text_;
+};
+
 struct Value {
   Members members;
   ValueKind kind = ValueKind::Undefined;
@@ -43,7 +79,7 @@ struct Value {
   // that is not active.
   double number = 0;
   NativeFunction native = nullptr;
-  std::string text;
+  DisplayText text;
 
   // Values are made and dropped at every step of an evaluation, so the
   // common case (no members) is defined here and inlined.
