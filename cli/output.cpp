@@ -57,11 +57,29 @@ DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type ch) {
   return traits_type::not_eof(ch);
 }
 
+namespace {
+
+// Copies `count` bytes; a short text (most results take 8 to 32 bytes) as
+// two fixed-size copies that overlap in the middle.
+void copyText(char* to, const char* from, std::size_t count) {
+  if (count >= 16 && count <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 8 && count < 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else {
+    std::memcpy(to, from, count);
+  }
+}
+
+}  // namespace
+
 // A text that fits is copied in one go; the general loop of the base class
 // handles the rest, a character at a time where the buffer is full.
 std::streamsize DescriptorBuffer::xsputn(const char_type* text, std::streamsize count) {
   if (count <= epptr() - pptr()) {
-    std::memcpy(pptr(), text, static_cast<std::size_t>(count));
+    copyText(pptr(), text, static_cast<std::size_t>(count));
     pbump(static_cast<int>(count));
     return count;
   }
