@@ -32,9 +32,21 @@ const WordToken* twoCharOperator(char first, char second) {
   }
 }
 
-bool startsOperator(char c) {
-  return c == '!' || c == '&' || c == '<' || c == '=' || c == '>' || c == '|';
-}
+// What a token's first character starts, by table: one look-up and one
+// jump per token instead of a test per kind.
+enum class Start : std::uint8_t { Character, Word, Number, Operator, LineFeed };
+constexpr std::array<Start, 256> starts = [] {
+  std::array<Start, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const char ch = static_cast<char>(c);
+    auto& start = table[static_cast<std::size_t>(c)];
+    if (isWordStart(ch)) start = Start::Word;
+    else if (isDigit(ch)) start = Start::Number;
+    else if (ch == '!' || ch == '&' || ch == '<' || ch == '=' || ch == '>' || ch == '|') start = Start::Operator;
+    else if (ch == '\n') start = Start::LineFeed;
+  }
+  return table;
+}();
 
 }  // namespace
 
@@ -96,10 +108,13 @@ void Scanner::scanInto(TokenHandle& token) {
     position_ = at;
     peek = c;
   }
-  if (isWordStart(c)) return scanWord(token);
-  if (isDigit(c)) return scanNumber(token);
-  if (startsOperator(c)) return scanOperator(token);
-  if (c == '\n') ++line;
+  switch (starts[static_cast<unsigned char>(c)]) {
+    case Start::Word: return scanWord(token);
+    case Start::Number: return scanNumber(token);
+    case Start::Operator: return scanOperator(token);
+    case Start::LineFeed: ++line; break;
+    case Start::Character: break;
+  }
   peek = ' ';
   token.setCharacter(charTag(c));
 }
