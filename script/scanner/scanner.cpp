@@ -69,7 +69,7 @@ Scanner::Scanner() {
 
 void Scanner::reserve(const WordToken& word) {
   words.insert_or_assign(word.lexeme, &word);
-  recent_.fill(nullptr);
+  forgetRecentWords();
 }
 
 Scanner::Checkpoint Scanner::checkpoint() {
@@ -77,7 +77,7 @@ Scanner::Checkpoint Scanner::checkpoint() {
 }
 
 void Scanner::rollback(Checkpoint&& saved) noexcept {
-  if (made_.size() > saved.made) recent_.fill(nullptr);
+  if (made_.size() > saved.made) forgetRecentWords();
   while (made_.size() > saved.made) {
     auto node = words.extract(made_.back()->lexeme);
     if (spare_.size() < maxSpare) spare_.push_back(Spare{std::move(node), std::move(made_.back())});
@@ -87,6 +87,11 @@ void Scanner::rollback(Checkpoint&& saved) noexcept {
   peek = saved.peek;
   text_ = std::move(saved.text);
   position_ = saved.position;
+}
+
+void Scanner::forgetRecentWords() {
+  recent_.fill(nullptr);
+  letters_.fill(nullptr);
 }
 
 void Scanner::endOfInput() { throw EndOfInput(); }

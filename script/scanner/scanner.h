@@ -96,6 +96,12 @@ class Scanner {
   // The word token for a lexeme: the one met last under its slot, or else
   // the one in the table, or a new identifier.
   const WordToken& word(std::string_view lexeme) {
+    // One-letter names, the most common of all, by their letter alone.
+    if (lexeme.size() == 1) {
+      const WordToken*& letter = letters_[static_cast<unsigned char>(lexeme.front())];
+      if (letter == nullptr) letter = &lookUp(lexeme);
+      return *letter;
+    }
     const WordToken*& recent = recent_[recentSlot(lexeme)];
     if (recent != nullptr && sameText(recent->lexeme, lexeme)) return *recent;
     recent = &lookUp(lexeme);
@@ -106,6 +112,7 @@ class Scanner {
     return (static_cast<unsigned char>(lexeme.front()) * 31u + static_cast<unsigned char>(lexeme.back()) * 7u +
             lexeme.size()) % recentSize;
   }
+  void forgetRecentWords();
   [[noreturn]] static void endOfInput();
 
   std::string text_;
@@ -127,6 +134,8 @@ class Scanner {
   // table or change their entry.
   static constexpr std::size_t recentSize = 256;
   std::array<const WordToken*, recentSize> recent_{};
+  // The same for words of one character, by that character.
+  std::array<const WordToken*, 256> letters_{};
 };
 
 // Converts a collected numeral; nullopt-like failure is signalled by false.
