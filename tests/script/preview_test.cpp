@@ -109,6 +109,26 @@ TEST(Preview, WordsTakenBackLeaveNothingBehindForTheNextWords) {
   }
 }
 
+// Every one-letter word made by a preview, then enough longer ones after
+// them that the one-letter words are not kept for reuse but freed: what was
+// known about them must go with them (under the sanitizers a stale one is a
+// use after free).
+TEST(Preview, OneLetterWordsTakenBackLeaveNothingBehind) {
+  Session session;
+  std::string input = "sin(0)";
+  std::string letters;
+  for (char c = 'a'; c <= 'z'; ++c) letters += c;
+  for (char c = 'A'; c <= 'Z'; ++c) letters += c;
+  for (const char c : letters) input += std::string(" + ") + c;
+  for (int i = 0; i < 80; ++i) input += " + w" + std::to_string(i);
+  ASSERT_TRUE(session.interpreter.preview(input).has_value());
+  for (const char c : letters) {
+    if (c == 'e') continue;  // a constant already
+    EXPECT_EQ(session.feed(std::string(1, c) + " = 3"), "3");
+    EXPECT_EQ(session.feed(std::string(1, c) + " * 2"), "6");
+  }
+}
+
 TEST(Preview, GivesUpOnHugeCopies) {
   Session session;
   session.feed("o = Object()");
