@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,8 +21,8 @@ struct NumberText {
 NumberText numberText(double x);
 // The same, written into `text` where it stands.
 void writeNumberText(double x, NumberText& text);
-// The same text by the general rounding and layout alone, for checks of the
-// faster ones.
+// The same text by the general rounding alone, for checks of the faster
+// one.
 NumberText numberTextGenerally(double x);
 
 inline std::string formatNumber(double x) { return std::string(numberText(x).view()); }
@@ -39,12 +38,9 @@ struct Digits {
 // x > 0 rounded to 15 significant digits, exact ties away from zero: the
 // general way (shortest digits, then correctly rounded digits where those
 // cannot decide), and the integer way, which covers about 1e-13 to 1e15 and
-// says false outside. roundToPrecision takes the second where it can;
-// roundToFifteenDigits is the integer way with the digits as one integer n
-// (10^14 <= n < 10^15) and the decimal exponent of the first, e.
+// says false outside. roundToPrecision takes the second where it can.
 Digits roundToPrecisionGenerally(double x);
 bool roundToPrecisionExactly(double x, Digits& digits);
-bool roundToFifteenDigits(double x, std::uint64_t& n, int& e);
 Digits roundToPrecision(double x);
 
 }  // namespace script

@@ -88,11 +88,11 @@ TEST(NumberFormat, IntegerRoundingAgreesWithTheGeneralOne) {
   }
 }
 
-// The text laid out from the integer rounding equals the text of the general
-// rounding and layout: short decimals (whose digits end in zeros, so that
-// the point falls anywhere among them), random doubles of every exponent
-// around fixed notation, negative ones, and the edges of fixed notation.
-TEST(NumberFormat, FastLayoutAgreesWithTheGeneralOne) {
+// The text made from the integer rounding equals the text made from the
+// general one: short decimals (whose digits end in zeros, so that the point
+// falls anywhere among them), random doubles of every exponent around fixed
+// notation, negative ones, and the edges of fixed notation.
+TEST(NumberFormat, FastTextAgreesWithTheGeneralOne) {
   std::mt19937_64 random(11);
   const auto agree = [](double x) {
     ASSERT_EQ(numberText(x).view(), numberTextGenerally(x).view()) << std::hexfloat << x;
