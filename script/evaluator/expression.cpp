@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The expression grammar, evaluated while it is parsed.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
 #include "script/evaluator/evaluator.h"
+
 #include "script/inlining.h"
 #include "script/runtime/errors.h"
 
@@ -256,7 +259,10 @@ void Evaluator::sumRest(Operand& acc) {
     advance();
     const Operand right = term();
     if (!right.isNumber()) notANumber();
-    number = plus ? number + right.number() : number - right.number();
+    // a - b is exactly a + (-b): the operator only flips the sign bit of
+    // the right side, with no branch for the processor to guess.
+    const auto flip = static_cast<std::uint64_t>(!plus) << 63;
+    number += std::bit_cast<double>(std::bit_cast<std::uint64_t>(right.number()) ^ flip);
   }
   acc = number;
 }
