@@ -156,12 +156,13 @@ bool Scanner::scanShortNumeral(double& value) {
   const char* const end = text_.data() + text_.size();
   const char* p = begin;
   std::uint64_t digits = 0;
-  while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+  // The text's terminating zero ends every loop over it: it is no digit.
+  while (isDigit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
   std::ptrdiff_t count = p - begin;
   std::ptrdiff_t fractionDigits = 0;
-  if (p < end && *p == '.') {
+  if (*p == '.') {
     const char* const fraction = ++p;
-    while (p < end && isDigit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    while (isDigit(*p)) digits = digits * 10 + static_cast<std::uint64_t>(*p++ - '0');
     fractionDigits = p - fraction;
     count += fractionDigits;
   }
@@ -216,7 +217,8 @@ BRANTEL_NOINLINE double Scanner::scanLongNumeral() {
 // character by character would, and then fails.
 void Scanner::scanWord(TokenHandle& token) {
   std::size_t end = position_;
-  while (end < text_.size() && isWordPart(text_[end])) ++end;
+  // The text's terminating zero is no word part.
+  while (isWordPart(text_[end])) ++end;
   if (end < text_.size() && position_ > 0) {
     const std::string_view lexeme(text_.data() + position_ - 1, end - position_ + 1);
     peek = text_[end];
