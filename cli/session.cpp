@@ -63,7 +63,8 @@ void Session::feed(std::string_view line) {
                                        : script::evaluateLine(interpreter_, toSource(line), outcome_, scratch);
   if (!outcome_.failed) {
     if (quiet || quit_) return;
-    if (isAscii(shown)) {
+    // A number's text, made in `scratch`, is always ASCII.
+    if (shown.data() == scratch.chars.data() || isAscii(shown)) {
       // Straight into the stream's buffer: a write error shows there.
       std::streambuf& buffer = *out_.rdbuf();
       buffer.sputn(shown.data(), static_cast<std::streamsize>(shown.size()));
