@@ -147,13 +147,13 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-// The same rounding as roundToPrecision by integer arithmetic, for positive
-// x from about 1e-13 up to 1e15, where it is exact and much cheaper: with x
-// = m * 2^q (m an integer of 53 bits) and e the decimal exponent of x, the
-// 15 digits are x * 10^(14 - e) = m * 5^s * 2^(q + s) (s = 14 - e) rounded
-// to an integer, ties away from zero. m * 5^s takes at most 128 bits, and
-// the rounding is a shift whose remainder is compared with half the divisor.
-// False when x lies outside that range.
+// The same rounding as roundToPrecisionGenerally by integer arithmetic, for
+// positive x from about 1e-13 up to 1e15, where it is exact and much
+// cheaper: with x = m * 2^q (m an integer of 53 bits) and e the decimal
+// exponent of x, the 15 digits are x * 10^(14 - e) = m * 5^s * 2^(q + s)
+// (s = 14 - e) rounded to an integer, ties away from zero. m * 5^s takes at
+// most 128 bits, and the rounding is a shift whose remainder is compared
+// with half the divisor. False when x lies outside that range.
 bool roundToPrecisionExactly(double x, Digits& digits) {
   const auto bits = std::bit_cast<std::uint64_t>(x);
   const auto biased = static_cast<int>(bits >> 52);
@@ -206,12 +206,6 @@ bool roundToPrecisionExactly(double x, Digits& digits) {
     return true;
   }
   return false;
-}
-
-Digits roundToPrecision(double x) {
-  Digits digits;
-  if (roundToPrecisionExactly(x, digits)) return digits;
-  return roundToPrecisionGenerally(x);
 }
 
 namespace {

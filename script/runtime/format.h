@@ -38,9 +38,8 @@ struct Digits {
 // x > 0 rounded to 15 significant digits, exact ties away from zero: the
 // general way (shortest digits, then correctly rounded digits where those
 // cannot decide), and the integer way, which covers about 1e-13 to 1e15 and
-// says false outside. roundToPrecision takes the second where it can.
+// says false outside. The formatter takes the second where it can.
 Digits roundToPrecisionGenerally(double x);
 bool roundToPrecisionExactly(double x, Digits& digits);
-Digits roundToPrecision(double x);
 
 }  // namespace script

@@ -59,12 +59,10 @@ class DisplayText {
     }
     return *this;
   }
-  ~DisplayText() = default;
 
   bool empty() const { return text_ == nullptr; }
   std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
   operator std::string_view() const { return view(); }  // NOLINT: reads as the text it holds
-  friend bool operator==(const DisplayText& a, const DisplayText& b) { return a.view() == b.view(); }
   friend bool operator==(const DisplayText& a, std::string_view b) { return a.view() == b; }
 
  private:
