@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -106,16 +105,14 @@ bool wantColor() {
 // Standard output and error, written through buffers that remember a failed
 // write.
 struct Streams {
-  cli::DescriptorBuffer outBuffer{1};
-  cli::DescriptorBuffer errBuffer{2};
-  std::ostream out{&outBuffer};
-  std::ostream err{&errBuffer};
+  cli::Output out{1};
+  cli::Output err{2};
 
   // True once standard output could not be written. A closed pipe (the
   // reader is gone, as with "| head -1") ends the program quietly; any other
   // failure is reported once.
   bool outputFailed() {
-    const int error = outBuffer.error();
+    const int error = out.error();
     if (error == 0) return false;
     if (error != EPIPE && !reported_) {
       err << programName << ": write error: " << std::strerror(error) << '\n';
@@ -311,8 +308,10 @@ int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& st
 #endif
 
 // One line typed at the terminal, without its line end, as UTF-8; false at
-// the end of input (Ctrl-D, or on Windows Ctrl-Z then Enter).
-bool readTerminalLine(std::string& line) {
+// the end of input (Ctrl-D, or on Windows Ctrl-Z then Enter). `pending`
+// keeps what a read brought past the line, as a paste of several lines
+// does.
+bool readTerminalLine(std::string& line, [[maybe_unused]] std::string& pending) {
 #ifdef _WIN32
   // The console's own wide characters, so that nothing depends on its code
   // page.
@@ -332,7 +331,22 @@ bool readTerminalLine(std::string& line) {
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), int(wide.size()), line.data(), int(line.size()), nullptr, nullptr);
   return true;
 #else
-  return static_cast<bool>(std::getline(std::cin, line));
+  line.clear();
+  for (;;) {
+    if (const std::size_t feed = pending.find('\n'); feed != std::string::npos) {
+      line.append(pending, 0, feed);
+      pending.erase(0, feed + 1);
+      return true;
+    }
+    line += pending;
+    pending.clear();
+    char block[4096];
+    const auto got = read(0, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    // A last line without its line end is a line too.
+    if (got <= 0) return !line.empty();
+    pending.assign(block, static_cast<std::size_t>(got));
+  }
 #endif
 }
 
@@ -350,10 +364,12 @@ int runInteractive(cli::Session& session, Streams& streams, bool banner) {
 #endif
   // Plain lines where there is no line editor.
   std::string input;
+  std::string pending;
   for (;;) {
-    streams.out << ">> " << std::flush;
+    streams.out << ">> ";
+    streams.out.flush();
     if (streams.outputFailed()) return troubleStatus;
-    if (!readTerminalLine(input)) {
+    if (!readTerminalLine(input, pending)) {
       streams.out << '\n';
       break;
     }
@@ -407,10 +423,12 @@ int run(int argc, char** argv, Streams& streams) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "-h" || argument == "--help") {
-      streams.out << usage << std::flush;
+      streams.out << usage;
+      streams.out.flush();
       return streams.outputFailed() ? troubleStatus : 0;
     } else if (argument == "-V" || argument == "--version") {
-      streams.out << "brantel-calc-cli " BRANTEL_VERSION "\n" << std::flush;
+      streams.out << "brantel-calc-cli " BRANTEL_VERSION "\n";
+      streams.out.flush();
       return streams.outputFailed() ? troubleStatus : 0;
     } else if (argument == "-i") {
       options.interactiveAfter = true;

@@ -2,7 +2,6 @@
 #include "cli/output.h"
 
 #include <cerrno>
-#include <cstring>
 
 #ifdef _WIN32
 #include <io.h>
@@ -24,17 +23,22 @@ long writeSome(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 // The buffer is left uninitialised: its pages are first touched when output
-// reaches them, so a stream that is hardly used costs no memory.
-DescriptorBuffer::DescriptorBuffer(int fd, std::size_t size)
-    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(size)), size_(size) {
-  setp(buffer_.get(), buffer_.get() + size_);
-}
+// reaches them, so an output that is hardly used costs no memory.
+Output::Output(int fd, std::size_t size)
+    : fd_(fd), buffer_(std::make_unique_for_overwrite<char[]>(size)), next_(buffer_.get()), end_(buffer_.get() + size) {}
 
-DescriptorBuffer::~DescriptorBuffer() { drain(); }
+Output::Output(std::string& text, std::size_t size) : Output(-1, size) { text_ = &text; }
 
-bool DescriptorBuffer::drain() {
-  const char* next = pbase();
-  const char* const end = pptr();
+Output::~Output() { drain(); }
+
+bool Output::drain() {
+  if (text_ != nullptr) {
+    text_->append(buffer_.get(), next_);
+    next_ = buffer_.get();
+    return true;
+  }
+  const char* next = buffer_.get();
+  const char* const end = next_;
   while (error_ == 0 && next < end) {
     const long written = writeSome(fd_, next, static_cast<std::size_t>(end - next));
     if (written < 0) {
@@ -44,48 +48,24 @@ bool DescriptorBuffer::drain() {
       next += written;
     }
   }
-  setp(buffer_.get(), buffer_.get() + size_);
+  next_ = buffer_.get();
   return error_ == 0;
 }
 
-DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type ch) {
-  if (!drain()) return traits_type::eof();
-  if (!traits_type::eq_int_type(ch, traits_type::eof())) {
-    *pptr() = traits_type::to_char_type(ch);
-    pbump(1);
+// A text that does not fit in what is left of the buffer: the buffer is
+// written first, then the text is copied into it, or, when it is longer than
+// the whole buffer, written in pieces of the buffer's size.
+void Output::writeLong(std::string_view text) {
+  drain();
+  const auto room = static_cast<std::size_t>(end_ - next_);
+  while (text.size() > room) {
+    std::memcpy(next_, text.data(), room);
+    next_ = end_;
+    text.remove_prefix(room);
+    drain();
   }
-  return traits_type::not_eof(ch);
+  std::memcpy(next_, text.data(), text.size());
+  next_ += text.size();
 }
-
-namespace {
-
-// Copies `count` bytes; a short text (most results take 8 to 32 bytes) as
-// two fixed-size copies that overlap in the middle.
-void copyText(char* to, const char* from, std::size_t count) {
-  if (count >= 16 && count <= 32) {
-    std::memcpy(to, from, 16);
-    std::memcpy(to + count - 16, from + count - 16, 16);
-  } else if (count >= 8 && count < 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
-  } else {
-    std::memcpy(to, from, count);
-  }
-}
-
-}  // namespace
-
-// A text that fits is copied in one go; the general loop of the base class
-// handles the rest, a character at a time where the buffer is full.
-std::streamsize DescriptorBuffer::xsputn(const char_type* text, std::streamsize count) {
-  if (count <= epptr() - pptr()) {
-    copyText(pptr(), text, static_cast<std::size_t>(count));
-    pbump(static_cast<int>(count));
-    return count;
-  }
-  return std::streambuf::xsputn(text, count);
-}
-
-int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
 
 }  // namespace cli

@@ -11,7 +11,7 @@
 
 namespace cli {
 
-Session::Session(std::ostream& out, std::ostream& err, Options options)
+Session::Session(Output& out, Output& err, Options options)
     : out_(out), err_(err), options_(options) {
   interpreter_.setQuitHandler([this] { quit_ = true; });
 }
@@ -65,10 +65,8 @@ void Session::feed(std::string_view line) {
     if (quiet || quit_) return;
     // A number's text, made in `scratch`, is always ASCII.
     if (shown.data() == scratch.chars.data() || isAscii(shown)) {
-      // Straight into the stream's buffer: a write error shows there.
-      std::streambuf& buffer = *out_.rdbuf();
-      buffer.sputn(shown.data(), static_cast<std::streamsize>(shown.size()));
-      buffer.sputc('\n');
+      out_.write(shown);
+      out_.put('\n');
     } else {
       out_ << toTerminal(shown) << '\n';
     }

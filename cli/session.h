@@ -3,11 +3,11 @@
 // time, writing each outcome as one line on the output or error stream.
 #pragma once
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/output.h"
 #include "script/interpreter/interpreter.h"
 
 namespace cli {
@@ -21,8 +21,8 @@ class Session {
     bool latin1Text = false;
   };
 
-  Session(std::ostream& out, std::ostream& err, Options options);
-  Session(std::ostream& out, std::ostream& err) : Session(out, err, Options{}) {}
+  Session(Output& out, Output& err, Options options);
+  Session(Output& out, Output& err) : Session(out, err, Options{}) {}
 
   // Evaluates one input line as read (without its line feed) and writes its
   // result or error. An input of nothing but blanks, or one that ends the
@@ -46,8 +46,8 @@ class Session {
   std::string toTerminal(std::string_view latin1) const;
 
   script::Interpreter interpreter_;
-  std::ostream& out_;
-  std::ostream& err_;
+  Output& out_;
+  Output& err_;
   Options options_;
   script::Outcome outcome_;
   bool failed_ = false;

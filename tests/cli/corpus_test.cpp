@@ -6,7 +6,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,7 +54,7 @@ std::vector<Recorded> readCorpus(const std::string& path) {
 
 // Feeds a text line by line as the piped mode does: a last line without a
 // line feed is an input too, and nothing is read after exit or quit.
-int runSession(const std::string& input, std::ostream& out, std::ostream& err) {
+int runSession(const std::string& input, Output& out, Output& err) {
   Session session(out, err);
   std::size_t start = 0;
   while (start < input.size() && !session.quitRequested()) {
@@ -80,15 +79,19 @@ TEST(RecordedSessions, ShowExactlyWhatTheyShowed) {
   int mismatches = 0;
   for (std::size_t i = 0; i < sessions.size() && mismatches < 5; ++i) {
     const Recorded& recorded = sessions[i];
-    std::ostringstream out, err, merged;
-    const int status = runSession(recorded.input, out, err);
-    runSession(recorded.input, merged, merged);
-    const bool same = out.str() == recorded.out && err.str() == recorded.err && merged.str() == recorded.merged &&
+    std::string outText, errText, mergedText;
+    int status = 0;
+    {
+      Output out(outText), err(errText), merged(mergedText);
+      status = runSession(recorded.input, out, err);
+      runSession(recorded.input, merged, merged);
+    }
+    const bool same = outText == recorded.out && errText == recorded.err && mergedText == recorded.merged &&
                       status == recorded.status;
     if (!same) {
       ++mismatches;
       ADD_FAILURE() << "session " << i << " input:\n" << recorded.input << "\nexpected out:\n" << recorded.out
-                    << "\ngot:\n" << out.str() << "\nexpected err:\n" << recorded.err << "\ngot:\n" << err.str()
+                    << "\ngot:\n" << outText << "\nexpected err:\n" << recorded.err << "\ngot:\n" << errText
                     << "\nexpected status " << recorded.status << ", got " << status;
     }
   }
