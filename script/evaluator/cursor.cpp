@@ -6,15 +6,13 @@
 
 namespace script {
 
-void Evaluator::advance() {
-  if (replaying) {
-    if (!recorded.empty()) {
-      current = recorded.pop_front();
-      replaying = !recorded.empty();
-      return;
-    }
-    replaying = false;
+void Evaluator::advanceReplaying() {
+  if (!recorded.empty()) {
+    current = recorded.pop_front();
+    replaying = !recorded.empty();
+    return;
   }
+  replaying = false;
   // A failing scan leaves current empty and the queue as it was.
   current.reset();
   scanner.scanInto(current);

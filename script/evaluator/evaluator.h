@@ -86,8 +86,15 @@ class Evaluator {
   Evaluator(const Evaluator&) = delete;
   Evaluator& operator=(const Evaluator&) = delete;
 
-  // The token cursor.
-  void advance();
+  // The token cursor. Nearly every token comes straight from the scanner,
+  // so that path is inlined; replaying the queue is not.
+  void advance() {
+    if (replaying) return advanceReplaying();
+    // A failing scan leaves current empty.
+    current.reset();
+    scanner.scanInto(current);
+  }
+  void advanceReplaying();
   void match(std::int32_t expected);
   void record(const TokenHandle& token);
   void startReplay() { replaying = true; }

@@ -100,16 +100,17 @@ void Scanner::scanInto(TokenHandle& token) {
   char c = peek;
   if (isBlank(c)) {
     // Nothing is stored while blanks are read, so the text stays in registers.
+    // The text's terminating zero, no blank, ends the loop at the latest;
+    // having read it means the text ran out.
     const char* const data = text_.data();
-    const std::size_t size = text_.size();
     std::size_t at = position_;
     do {
-      if (at >= size) {
-        position_ = at;
-        endOfInput();
-      }
       c = data[at++];
     } while (isBlank(c));
+    if (at > text_.size()) {
+      position_ = text_.size();
+      endOfInput();
+    }
     position_ = at;
     peek = c;
   }
