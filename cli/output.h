@@ -46,6 +46,15 @@ class Output {
     return *this;
   }
 
+  // Room for `size` bytes (at most the buffer's size) at the end of what is
+  // buffered, for a text to be written in place; commit() then takes in
+  // what was written there.
+  char* room(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - next_) < size) drain();
+    return next_;
+  }
+  void commit(std::size_t size) { next_ += size; }
+
   // Writes what is buffered; false once a write has failed.
   bool flush() { return drain(); }
 

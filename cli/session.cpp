@@ -58,13 +58,19 @@ void Session::feed(std::string_view line) {
   const bool ascii = isAscii(line);
   // Plain ASCII, by far the most common input, is the same in every
   // encoding and runs as it is.
-  script::NumberText scratch;
-  const std::string_view shown = ascii ? script::evaluateLine(interpreter_, line, outcome_, scratch)
-                                       : script::evaluateLine(interpreter_, toSource(line), outcome_, scratch);
+  // A number's text is written where it goes, at the end of the output's
+  // buffer: copying it there would first wait for the stores that made it.
+  // Nothing else writes to the output while the line runs.
+  char* const room = out_.room(script::numberRoom);
+  const std::string_view shown = ascii ? script::evaluateLine(interpreter_, line, outcome_, room)
+                                       : script::evaluateLine(interpreter_, toSource(line), outcome_, room);
   if (!outcome_.failed) {
     if (quiet || quit_) return;
-    // A number's text, made in `scratch`, is always ASCII.
-    if (shown.data() == scratch.chars.data() || isAscii(shown)) {
+    if (shown.data() == room) {
+      // Always ASCII.
+      room[shown.size()] = '\n';
+      out_.commit(shown.size() + 1);
+    } else if (isAscii(shown)) {
       out_.write(shown);
       out_.put('\n');
     } else {

@@ -147,8 +147,7 @@ Outcome evaluateLine(Interpreter& interpreter, std::string_view line) {
   return outcome;
 }
 
-std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome,
-                              NumberText& scratch) {
+std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome, char* room) {
   outcome.failed = false;
   Value result = interpreter.runLine(line);
   if (interpreter.hasError()) {
@@ -164,7 +163,7 @@ std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, O
     return outcome.text;
   }
   // What the built-in print would give, without making its result.
-  if (print->native == nativePrint) return printText(result, scratch);
+  if (print->native == nativePrint) return printText(result, room);
   try {
     outcome.text = print->native(Arguments(&result, 1)).text;
   } catch (const std::exception& error) {
@@ -176,7 +175,7 @@ std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, O
 
 void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome) {
   NumberText scratch;
-  const std::string_view text = evaluateLine(interpreter, line, outcome, scratch);
+  const std::string_view text = evaluateLine(interpreter, line, outcome, scratch.chars.data());
   if (text.data() != outcome.text.data()) outcome.text.assign(text);
 }
 

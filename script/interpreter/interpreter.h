@@ -91,11 +91,11 @@ Outcome evaluateLine(Interpreter& interpreter, std::string_view line);
 // The same into an outcome kept by the caller, whose text's room is reused.
 void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome);
 // The same again, returning the text to show instead of copying it into
-// outcome.text when the built-in print shows a result: the view is then into
-// `scratch` or a fixed text. After a failure, or with print rebound, it is
-// outcome.text.
-std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome,
-                              NumberText& scratch);
+// outcome.text when the built-in print shows a result: a number's text is
+// then written at `room` (numberRoom bytes), where the caller may want it,
+// and any other is a fixed text. After a failure, or with print rebound, it
+// is outcome.text.
+std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome, char* room);
 
 // Bit patterns of the two constants: the doubles nearest to pi and to e.
 inline constexpr unsigned long long piBits = 0x400921FB54442D18ULL;

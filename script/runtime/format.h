@@ -10,17 +10,21 @@
 
 namespace script {
 
+// The room a number's text is written into: the longest text is 22
+// characters, and the rest takes the fixed 16-byte stores and copies that
+// may reach past its end.
+inline constexpr std::size_t numberRoom = 48;
+
+// Writes the text of x at `room` (numberRoom bytes); returns where it ends.
+char* writeNumber(double x, char* room);
+
 // The text of one number, made without allocating.
 struct NumberText {
-  // The longest text is 22 characters; the rest is room for copies of a
-  // fixed 16 bytes.
-  std::array<char, 48> chars{};
+  std::array<char, numberRoom> chars{};
   std::size_t size = 0;
   std::string_view view() const { return std::string_view(chars.data(), size); }
 };
 NumberText numberText(double x);
-// The same, written into `text` where it stands.
-void writeNumberText(double x, NumberText& text);
 // The same text by the general rounding alone, for checks of the faster
 // one.
 NumberText numberTextGenerally(double x);

@@ -66,11 +66,10 @@ Value nativeExit(Arguments) {
   return Value();
 }
 
-std::string_view printText(const Value& value, NumberText& scratch) {
+std::string_view printText(const Value& value, char* room) {
   switch (value.kind) {
     case ValueKind::Number:
-      writeNumberText(value.number, scratch);
-      return scratch.view();
+      return std::string_view(room, static_cast<std::size_t>(writeNumber(value.number, room) - room));
     case ValueKind::Function: return messages::functionText;
     case ValueKind::Object: return messages::objectText;
     case ValueKind::Undefined: break;

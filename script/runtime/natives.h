@@ -24,11 +24,12 @@ struct MathNative {
 };
 const std::vector<MathNative>& mathNatives();
 
-// The text print gives for one value; a number's is made in `scratch`.
-std::string_view printText(const Value& value, NumberText& scratch);
+// The text print gives for one value; a number's is written at `room`
+// (numberRoom bytes).
+std::string_view printText(const Value& value, char* room);
 inline std::string printText(const Value& value) {
   NumberText scratch;
-  return std::string(printText(value, scratch));
+  return std::string(printText(value, scratch.chars.data()));
 }
 
 // exit and quit are plain functions with no bound state, so they reach the
