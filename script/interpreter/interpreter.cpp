@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "script/inlining.h"
 #include "script/runtime/budget.h"
 #include "script/runtime/errors.h"
 #include "script/runtime/journal.h"
@@ -31,17 +32,8 @@ Interpreter::Interpreter() : evaluator_(scanner_, globals_, *this) {
   for (const MathNative& math : mathNatives()) globals_.define(std::string(math.name), math.native);
 }
 
-Value Interpreter::run(std::string source) {
-  scanner_.setSource(std::move(source));
-  return runSource();
-}
-
-Value Interpreter::runLine(std::string_view line) {
-  scanner_.setSourceLine(line);
-  return runSource();
-}
-
-Value Interpreter::runSource() {
+// Taken into both of its callers: a line's run then costs one call less.
+BRANTEL_INLINE Value Interpreter::runSource() {
   const QuitHandlerScope quit(&quitHandler_);
   try {
     return evaluator_.runProgram();
@@ -55,6 +47,16 @@ Value Interpreter::runSource() {
     }
     return Value();
   }
+}
+
+Value Interpreter::run(std::string source) {
+  scanner_.setSource(std::move(source));
+  return runSource();
+}
+
+Value Interpreter::runLine(std::string_view line) {
+  scanner_.setSourceLine(line);
+  return runSource();
 }
 
 std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) {

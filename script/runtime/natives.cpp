@@ -10,8 +10,6 @@
 namespace script {
 namespace {
 
-thread_local const std::function<void()>* activeQuitHandler = nullptr;
-
 struct MathRule {
   const char* name;
   double (*function)(double);
@@ -62,7 +60,7 @@ Value nativeObject(Arguments) {
 }
 
 Value nativeExit(Arguments) {
-  if (activeQuitHandler != nullptr && *activeQuitHandler) (*activeQuitHandler)();
+  if (const auto* handler = QuitHandlerScope::active(); handler != nullptr && *handler) (*handler)();
   return Value();
 }
 
@@ -89,12 +87,5 @@ const std::vector<MathNative>& mathNatives() {
       makeMathNatives(std::make_index_sequence<mathRules.size()>());
   return natives;
 }
-
-QuitHandlerScope::QuitHandlerScope(const std::function<void()>* handler)
-    : previous_(activeQuitHandler) {
-  activeQuitHandler = handler;
-}
-
-QuitHandlerScope::~QuitHandlerScope() { activeQuitHandler = previous_; }
 
 }  // namespace script

@@ -35,15 +35,22 @@ inline std::string printText(const Value& value) {
 // exit and quit are plain functions with no bound state, so they reach the
 // front end's quit handler through the run in progress on this thread: the
 // Interpreter installs its handler for the length of each run.
+// Installed for every input line, so defined here and inlined.
 class QuitHandlerScope {
  public:
-  explicit QuitHandlerScope(const std::function<void()>* handler);
+  explicit QuitHandlerScope(const std::function<void()>* handler) : previous_(active_) { active_ = handler; }
   QuitHandlerScope(const QuitHandlerScope&) = delete;
   QuitHandlerScope& operator=(const QuitHandlerScope&) = delete;
-  ~QuitHandlerScope();
+  ~QuitHandlerScope() { active_ = previous_; }
+
+  // The handler of the run in progress on this thread, or null.
+  static const std::function<void()>* active() { return active_; }
 
  private:
   const std::function<void()>* previous_;
+  // Constant-initialised here, so that every use reads the thread's own
+  // variable directly.
+  static inline thread_local const std::function<void()>* active_ = nullptr;
 };
 
 }  // namespace script
