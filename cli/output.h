@@ -26,6 +26,7 @@ class Output {
   ~Output();
 
   void write(std::string_view text) {
+    if (hasNumber_) writeNumberLine();
     if (text.size() <= static_cast<std::size_t>(end_ - next_)) {
       copyText(next_, text.data(), text.size());
       next_ += text.size();
@@ -34,6 +35,7 @@ class Output {
     }
   }
   void put(char c) {
+    if (hasNumber_) writeNumberLine();
     if (next_ == end_) drain();
     *next_++ = c;
   }
@@ -46,17 +48,22 @@ class Output {
     return *this;
   }
 
-  // Room for `size` bytes (at most the buffer's size) at the end of what is
-  // buffered, for a text to be written in place; commit() then takes in
-  // what was written there.
-  char* room(std::size_t size) {
-    if (static_cast<std::size_t>(end_ - next_) < size) drain();
-    return next_;
+  // A line with the text of x, the way print shows it. The text is made
+  // when anything else is written, or at the latest when the output is
+  // flushed: made at once, it would have to wait for x, which a line has
+  // only just computed, while what comes next (reading and running the next
+  // line, which does not depend on it) could have gone on meanwhile.
+  void numberLine(double x) {
+    if (hasNumber_) writeNumberLine();
+    number_ = x;
+    hasNumber_ = true;
   }
-  void commit(std::size_t size) { next_ += size; }
 
   // Writes what is buffered; false once a write has failed.
-  bool flush() { return drain(); }
+  bool flush() {
+    if (hasNumber_) writeNumberLine();
+    return drain();
+  }
 
   // The errno of the first failed write, or 0. After a failure everything
   // else written is dropped.
@@ -67,14 +74,17 @@ class Output {
   // two fixed-size copies that overlap in the middle.
   static void copyText(char* to, const char* from, std::size_t count);
   void writeLong(std::string_view text);
+  void writeNumberLine();
   bool drain();
 
   int fd_ = -1;
   std::string* text_ = nullptr;
   std::unique_ptr<char[]> buffer_;
-  char* next_;
-  char* end_;
+  char* next_ = nullptr;
+  char* end_ = nullptr;
   int error_ = 0;
+  double number_ = 0;
+  bool hasNumber_ = false;
 };
 
 inline void Output::copyText(char* to, const char* from, std::size_t count) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "cli/text.h"
 #include "script/scanner/chars.h"
@@ -58,18 +59,14 @@ void Session::feed(std::string_view line) {
   const bool ascii = isAscii(line);
   // Plain ASCII, by far the most common input, is the same in every
   // encoding and runs as it is.
-  // A number's text is written where it goes, at the end of the output's
-  // buffer: copying it there would first wait for the stores that made it.
-  // Nothing else writes to the output while the line runs.
-  char* const room = out_.room(script::numberRoom);
-  const std::string_view shown = ascii ? script::evaluateLine(interpreter_, line, outcome_, room)
-                                       : script::evaluateLine(interpreter_, toSource(line), outcome_, room);
+  std::optional<double> number;
+  const std::string_view shown = ascii ? script::evaluateLine(interpreter_, line, outcome_, number)
+                                       : script::evaluateLine(interpreter_, toSource(line), outcome_, number);
   if (!outcome_.failed) {
     if (quiet || quit_) return;
-    if (shown.data() == room) {
-      // Always ASCII.
-      room[shown.size()] = '\n';
-      out_.commit(shown.size() + 1);
+    if (number) {
+      // A number's text is always ASCII.
+      out_.numberLine(*number);
     } else if (isAscii(shown)) {
       out_.write(shown);
       out_.put('\n');

@@ -149,7 +149,8 @@ Outcome evaluateLine(Interpreter& interpreter, std::string_view line) {
   return outcome;
 }
 
-std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome, char* room) {
+std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome,
+                              std::optional<double>& number) {
   outcome.failed = false;
   Value result = interpreter.runLine(line);
   if (interpreter.hasError()) {
@@ -164,8 +165,15 @@ std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, O
     outcome.text = messages::printNotAFunction;
     return outcome.text;
   }
-  // What the built-in print would give, without making its result.
-  if (print->native == nativePrint) return printText(result, room);
+  // What the built-in print would give, without making its result. Only a
+  // number's text needs room to be made in.
+  if (print->native == nativePrint) {
+    if (result.kind == ValueKind::Number) {
+      number = result.number;
+      return {};
+    }
+    return printText(result, nullptr);
+  }
   try {
     outcome.text = print->native(Arguments(&result, 1)).text;
   } catch (const std::exception& error) {
@@ -176,9 +184,13 @@ std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, O
 }
 
 void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome) {
-  NumberText scratch;
-  const std::string_view text = evaluateLine(interpreter, line, outcome, scratch.chars.data());
-  if (text.data() != outcome.text.data()) outcome.text.assign(text);
+  std::optional<double> number;
+  const std::string_view text = evaluateLine(interpreter, line, outcome, number);
+  if (number) {
+    outcome.text.assign(numberText(*number).view());
+  } else if (text.data() != outcome.text.data()) {
+    outcome.text.assign(text);
+  }
 }
 
 }  // namespace script

@@ -90,12 +90,14 @@ struct Outcome {
 Outcome evaluateLine(Interpreter& interpreter, std::string_view line);
 // The same into an outcome kept by the caller, whose text's room is reused.
 void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome);
-// The same again, returning the text to show instead of copying it into
-// outcome.text when the built-in print shows a result: a number's text is
-// then written at `room` (numberRoom bytes), where the caller may want it,
-// and any other is a fixed text. After a failure, or with print rebound, it
-// is outcome.text.
-std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome, char* room);
+// The same again, for a front end that makes a number's text itself: when
+// the built-in print shows a number, that number is put in `number` and the
+// text returned is empty; otherwise `number` is left empty and the text to
+// show is returned instead of being copied into outcome.text (a fixed text
+// for the built-in print, outcome.text after a failure or with print
+// rebound).
+std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome,
+                              std::optional<double>& number);
 
 // Bit patterns of the two constants: the doubles nearest to pi and to e.
 inline constexpr unsigned long long piBits = 0x400921FB54442D18ULL;

@@ -25,7 +25,7 @@ struct MathNative {
 const std::vector<MathNative>& mathNatives();
 
 // The text print gives for one value; a number's is written at `room`
-// (numberRoom bytes).
+// (numberRoom bytes), which any other value does not need (it may be null).
 std::string_view printText(const Value& value, char* room);
 inline std::string printText(const Value& value) {
   NumberText scratch;

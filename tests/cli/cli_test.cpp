@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/output.h"
 #include "cli/text.h"
 #include "tests/cli/process.h"
 
@@ -196,6 +197,30 @@ TEST(CliOutput, BothStreamsOnOnePipeKeepTheirOrder) {
   const Result result = runProgram(program, {}, "1\nx\n2\ny\n3\n", true);
   EXPECT_EQ(result.out,
             "1\nnear line 2: Variable \"x\" is undefined\n2\nnear line 4: Variable \"y\" is undefined\n3\n");
+}
+
+// A number's line is made only when something else follows it; it must
+// still land exactly where it was written, across every refill of a small
+// buffer.
+TEST(CliOutput, NumberLinesKeepTheirPlace) {
+  std::string written;
+  std::string expected;
+  {
+    Output output(written, 64);
+    for (int i = 0; i < 50; ++i) {
+      output.numberLine(i + 0.25);
+      expected += std::to_string(i) + ".25\n";
+      if (i % 7 == 0) {
+        output.write("text ");
+        output.put('!');
+        expected += "text !";
+      }
+      if (i % 11 == 0) output.flush();
+    }
+    output.numberLine(-1e300);
+    expected += "-1e+300\n";
+  }
+  EXPECT_EQ(written, expected);
 }
 
 TEST(CliOutput, LatinOneResultsLeaveAsUtf8) {
@@ -446,6 +471,13 @@ TEST(CliInteractive, TabCompletesNamesAndMembers) {
   ASSERT_TRUE(session.terminal.waitFor("sqrt")) << session.terminal.seen;
   ASSERT_TRUE(session.terminal.type("(16)\r"));
   ASSERT_TRUE(session.terminal.waitFor("7\r\n")) << session.terminal.seen;
+  EXPECT_EQ(session.finish(), 0);
+}
+
+TEST(CliInteractive, ExpressionResultsComeBeforeTheBanner) {
+  Interactive session({"-i", "2+3"}, utf8);
+  ASSERT_TRUE(session.terminal.waitFor("5\r\nbrantel-calc-cli " BRANTEL_VERSION " - Ctrl-D quits")) << session.terminal.seen;
+  ASSERT_TRUE(session.enter("7*6\r", "42\r\n")) << session.terminal.seen;
   EXPECT_EQ(session.finish(), 0);
 }
 
