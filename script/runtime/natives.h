@@ -34,8 +34,8 @@ inline std::string printText(const Value& value) {
 
 // exit and quit are plain functions with no bound state, so they reach the
 // front end's quit handler through the run in progress on this thread: the
-// Interpreter installs its handler for the length of each run.
-// Installed for every input line, so defined here and inlined.
+// Interpreter installs its handler for the length of each run, that is for
+// every input line, so the scope is defined here and inlined.
 class QuitHandlerScope {
  public:
   explicit QuitHandlerScope(const std::function<void()>* handler) : previous_(active_) { active_ = handler; }
