@@ -153,11 +153,8 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
 // exponent of x, the 15 digits are x * 10^(14 - e) = m * 5^s * 2^(q + s)
 // (s = 14 - e) rounded to an integer, ties away from zero. m * 5^s takes at
 // most 128 bits, and the rounding is a shift whose remainder is compared
-// with half the divisor. Gives the digits as one integer n (10^14 <= n <
-// 10^15) and e; false when x lies outside that range.
-namespace {
-
-bool roundToFifteenDigits(double x, std::uint64_t& n, int& e) {
+// with half the divisor. False when x lies outside that range.
+bool roundToPrecisionExactly(double x, Digits& digits) {
   const auto bits = std::bit_cast<std::uint64_t>(x);
   const auto biased = static_cast<int>(bits >> 52);
   // Subnormal numbers lie far outside the range.
@@ -165,7 +162,7 @@ bool roundToFifteenDigits(double x, std::uint64_t& n, int& e) {
   const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
   const int q = biased - 1075;
   // floor(log10(x)) or one less, from the binary exponent; corrected below.
-  e = ((q + 52) * 78913) >> 18;
+  int e = ((q + 52) * 78913) >> 18;
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int s = precision - 1 - e;
     const int shift = -(q + s);
@@ -185,131 +182,30 @@ bool roundToFifteenDigits(double x, std::uint64_t& n, int& e) {
       continue;
     }
     const std::uint64_t remainder = product.low & ((std::uint64_t{1} << shift) - 1);
-    n = whole + (remainder >= (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
+    std::uint64_t n = whole + (remainder >= (std::uint64_t{1} << (shift - 1)) ? 1 : 0);
     if (n == 1'000'000'000'000'000ULL) {
       n = 100'000'000'000'000ULL;
       ++e;
     }
+    digits.count = precision;
+    digits.exponent = e;
+    // Two digits at a time, from the last: the first seven and the last
+    // eight each fit in 32 bits.
+    auto high = static_cast<std::uint32_t>(n / 100'000'000);
+    auto low = static_cast<std::uint32_t>(n % 100'000'000);
+    constexpr std::size_t last = precision - 1;
+    for (std::size_t i = last; i > last - 8; i -= 2) {
+      std::memcpy(&digits.d[i - 1], &twoDigits[2 * (low % 100)], 2);
+      low /= 100;
+    }
+    for (std::size_t i = last - 8; i > 0; i -= 2) {
+      std::memcpy(&digits.d[i - 1], &twoDigits[2 * (high % 100)], 2);
+      high /= 100;
+    }
+    digits.d[0] = static_cast<char>('0' + high);
     return true;
   }
   return false;
-}
-
-// The 15 digits n as characters.
-void fillDigits(std::uint64_t n, int e, Digits& digits) {
-  digits.count = precision;
-  digits.exponent = e;
-  // Two digits at a time, from the last: the first seven and the last eight
-  // each fit in 32 bits.
-  auto high = static_cast<std::uint32_t>(n / 100'000'000);
-  auto low = static_cast<std::uint32_t>(n % 100'000'000);
-  constexpr std::size_t last = precision - 1;
-  for (std::size_t i = last; i > last - 8; i -= 2) {
-    std::memcpy(&digits.d[i - 1], &twoDigits[2 * (low % 100)], 2);
-    low /= 100;
-  }
-  for (std::size_t i = last - 8; i > 0; i -= 2) {
-    std::memcpy(&digits.d[i - 1], &twoDigits[2 * (high % 100)], 2);
-    high /= 100;
-  }
-  digits.d[0] = static_cast<char>('0' + high);
-}
-
-// Eight decimal digits of v < 10^8, one per byte as values 0 to 9, the
-// first in the lowest byte (the first in memory on a little-endian
-// machine): v is split into two groups of four digits, each into two of
-// two, each into two single digits, all groups of a level at once, dividing
-// by multiplying and shifting.
-std::uint64_t eightDigits(std::uint32_t v) {
-  std::uint64_t x = v / 10000 | static_cast<std::uint64_t>(v % 10000) << 32;
-  const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007FULL;
-  x = hundreds | (x - hundreds * 100) << 16;
-  const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000FULL;
-  return tens | (x - tens * 10) << 8;
-}
-
-constexpr std::uint64_t asciiZeros = 0x3030303030303030ULL;
-
-// Sixteen characters held in two 64-bit words, the first character in the
-// lowest byte of `low`.
-struct Text16 {
-  std::uint64_t low;
-  std::uint64_t high;
-};
-
-Text16 operator|(Text16 a, Text16 b) { return Text16{a.low | b.low, a.high | b.high}; }
-Text16 operator&(Text16 a, Text16 b) { return Text16{a.low & b.low, a.high & b.high}; }
-Text16 operator~(Text16 a) { return Text16{~a.low, ~a.high}; }
-
-// The 15 significant digits of n (10^14 <= n < 10^15) as characters, with a
-// zero byte after them, and how many remain without the trailing zeros.
-Text16 fifteenDigits(std::uint64_t n, int& count) {
-  const std::uint64_t first = eightDigits(static_cast<std::uint32_t>(n / 100'000'000)) >> 8;  // 7 digits
-  const std::uint64_t last = eightDigits(static_cast<std::uint32_t>(n % 100'000'000));
-  // Zero digits at the end are zero bytes at the top of a word; the first
-  // word has one byte more above its seven digits, and its first digit is
-  // never zero.
-  const int trailingZeros = last != 0 ? std::countl_zero(last) / 8 : 8 + std::countl_zero(first) / 8 - 1;
-  count = precision - trailingZeros;
-  const std::uint64_t firstText = first | (asciiZeros >> 8);
-  const std::uint64_t lastText = last | asciiZeros;
-  return Text16{firstText | lastText << 56, lastText >> 8};
-}
-
-// Masks and moves by whole characters, for 1 <= count <= 15: the first
-// `count` characters, and the text moved `count` places on.
-Text16 firstCharacters(int count) {
-  const int bits = count * 8;
-  if (bits >= 64) return Text16{~std::uint64_t{0}, (std::uint64_t{1} << (bits - 64)) - 1};
-  return Text16{(std::uint64_t{1} << bits) - 1, 0};
-}
-Text16 movedOn(Text16 t, int count) {
-  const int bits = count * 8;
-  if (bits >= 64) return Text16{0, t.low << (bits - 64)};
-  return Text16{t.low << bits, t.high << bits | t.low >> (64 - bits)};
-}
-
-void store(char* out, Text16 t) {
-  std::memcpy(out, &t.low, 8);
-  std::memcpy(out + 8, &t.high, 8);
-}
-
-// The 15 digits n in fixed notation (-4 <= e < 15), assembled in registers
-// and stored whole: the characters are never read back from memory, which
-// would wait for the narrower stores that wrote them. Little-endian
-// machines only.
-char* writeFixed(std::uint64_t n, int e, char* out) {
-  int count = 0;
-  const Text16 digits = fifteenDigits(n, count);
-  if (e < 0) {
-    // "0.", up to three zeros, then the digits.
-    const int prefix = 1 - e;
-    std::memcpy(out, "0.000000", 8);
-    store(out + prefix, digits);
-    return out + prefix + count;
-  }
-  const int integerDigits = e + 1;
-  if (count <= integerDigits) {
-    store(out, digits);
-    return out + integerDigits;
-  }
-  // The integer digits, the point, then the rest one place further on (at
-  // most 15 characters and the point).
-  const Text16 beforePoint = digits & firstCharacters(integerDigits);
-  const Text16 point = movedOn(Text16{'.', 0}, integerDigits);
-  const Text16 afterPoint = movedOn(digits, 1) & ~firstCharacters(integerDigits + 1);
-  store(out, beforePoint | point | afterPoint);
-  return out + count + 1;
-}
-
-}  // namespace
-
-bool roundToPrecisionExactly(double x, Digits& digits) {
-  std::uint64_t n = 0;
-  int e = 0;
-  if (!roundToFifteenDigits(x, n, e)) return false;
-  fillDigits(n, e, digits);
-  return true;
 }
 
 namespace {
@@ -355,18 +251,7 @@ char* writeText(double x, char* out, bool fast) {
   // Rounded in place: a copy of freshly written digits would have to wait
   // for the stores that wrote them.
   Digits r;
-  std::uint64_t n = 0;
-  int e = 0;
-  if (fast && roundToFifteenDigits(magnitude, n, e)) {
-    // Fixed notation, the common case, is laid out in registers.
-    if (std::endian::native == std::endian::little && e >= -4 && e < precision) {
-      if (x < 0) *out++ = '-';
-      return writeFixed(n, e, out);
-    }
-    fillDigits(n, e, r);
-  } else {
-    r = roundToPrecisionGenerally(magnitude);
-  }
+  if (!fast || !roundToPrecisionExactly(magnitude, r)) r = roundToPrecisionGenerally(magnitude);
   while (r.count > 1 && r.d[static_cast<std::size_t>(r.count - 1)] == '0') --r.count;
   const char* digits = r.d.data();
   const auto count = static_cast<std::size_t>(r.count);

@@ -11,8 +11,8 @@
 namespace script {
 
 // The room a number's text is written into: the longest text is 22
-// characters, and the rest takes the fixed 16-byte stores and copies that
-// may reach past its end.
+// characters, and the rest takes the fixed 16-byte copies that may reach
+// past its end.
 inline constexpr std::size_t numberRoom = 48;
 
 // Writes the text of x at `room` (numberRoom bytes); returns where it ends.
