@@ -12,10 +12,10 @@ void Evaluator::advanceReplaying() {
     replaying = !recorded.empty();
     return;
   }
+  // The queue is used up: on from the scanner, which leaves current empty
+  // and the queue as it was when it fails.
   replaying = false;
-  // A failing scan leaves current empty and the queue as it was.
-  current.reset();
-  scanner.scanInto(current);
+  advance();
 }
 
 void Evaluator::match(std::int32_t expected) {

@@ -10,6 +10,7 @@
 #include "script/inlining.h"
 #include "script/runtime/budget.h"
 #include "script/runtime/errors.h"
+#include "script/runtime/format.h"
 #include "script/runtime/journal.h"
 #include "script/runtime/natives.h"
 

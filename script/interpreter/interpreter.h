@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "script/evaluator/evaluator.h"
-#include "script/runtime/format.h"
 #include "script/runtime/scope.h"
 #include "script/runtime/value.h"
 #include "script/scanner/scanner.h"
