@@ -68,6 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"quit after a failure", "x\nquit\n3\n", "", "near line 1: Variable \"x\" is undefined\n", 1},
         SessionCase{"typed symbols", "2\xc3\x97" "3\n5\xe2\x88\x92" "2\n\xcf\x80*2\n\xe2\x88\x9a(16)\n8\xc3\xb7" "2\n",
                     "6\n3\n6.28318530717959\n4\n4\n", "", 0},
+        SessionCase{"spaces from web pages, and pi beside a name", "12\xc2\xa0\xc3\x97\xc2\xa0" "3\nr\xcf\x80 = 1\n",
+                    "36\n", "near line 2: Variable \"r\" is undefined\n", 1},
         // The symbol sits in the bytes after the last whole eight.
         SessionCase{"typed symbols past eight bytes", "1000000 + 2\xc3\x97" "3\n", "1000006\n", "", 0},
         SessionCase{"rebound print", "print = 2\n3\n", "",

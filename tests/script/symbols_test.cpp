@@ -35,7 +35,17 @@ INSTANTIATE_TEST_SUITE_P(
                       // Other letters and invalid UTF-8 stay as they are.
                       SymbolRow{"\xC3\xA9 = 1", "\xC3\xA9 = 1"}, SymbolRow{"\xCF" "x", "\xCF" "x"},
                       SymbolRow{"\xE2\x88", "\xE2\x88"}, SymbolRow{"\x97\xC3", "\x97\xC3"},
-                      SymbolRow{"\xC3\xC3\x97", "\xC3*"}, SymbolRow{"", ""}, SymbolRow{"1+2", "1+2"}));
+                      SymbolRow{"\xC3\xC3\x97", "\xC3*"}, SymbolRow{"", ""}, SymbolRow{"1+2", "1+2"},
+                      // Spaces from web pages are blanks.
+                      SymbolRow{"12\xC2\xA0\xC3\x97\xC2\xA0" "3", "12 * 3"},
+                      SymbolRow{"1\xE2\x80\x87" "000\xE2\x80\x89+\xE2\x80\xAF" "2", "1 000 + 2"},
+                      // A symbol spelled as a word never merges into a name or numeral.
+                      SymbolRow{"r\xCF\x80 = 1", "r pi = 1"}, SymbolRow{"2\xCF\x80", "2 pi"},
+                      SymbolRow{"\xCF\x80r", "pi r"}, SymbolRow{"\xCF\x80\xCF\x80", "pi pi"},
+                      SymbolRow{"x\xE2\x88\x9A(4)", "x sqrt(4)"},
+                      SymbolRow{"\xCF\x80\xE2\x88\x9A(4)", "pi sqrt(4)"},
+                      SymbolRow{"(\xCF\x80)*_\xE2\x88\x9A(2)", "(pi)*_ sqrt(2)"},
+                      SymbolRow{"2*\xCF\x80+\xE2\x88\x9A(2)", "2*pi+sqrt(2)"}));
 
 }  // namespace
 }  // namespace script
