@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QTreeView>
 #include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -23,7 +25,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "gui/console.h"
+#include "gui/consoleview.h"
+#include "gui/history.h"
+#include "gui/inputline.h"
 #include "gui/mainwindow.h"
 #include "gui/welcome.h"
 
@@ -68,7 +72,7 @@ class ModalCloser {
 
 struct Window {
   MainWindow window;
-  QLineEdit* line = window.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+  InputLine* line = window.findChild<InputLine*>(QStringLiteral("lineEdit"));
   QTextEdit* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
   QPushButton* ok = window.findChild<QPushButton*>(QStringLiteral("pushButton"));
 
@@ -115,7 +119,51 @@ class TestMainWindow : public QObject {
     QCOMPARE(help->title(), QStringLiteral("Help"));
     QCOMPARE(help->actions().size(), 1);
     QCOMPARE(help->actions().at(0)->text(), QStringLiteral("About"));
-    QCOMPARE(w.window.menuBar()->actions().size(), 1);
+    QCOMPARE(w.window.menuBar()->actions().size(), 3);
+    QCOMPARE(w.window.menuBar()->actions().last(), help->menuAction());
+  }
+
+  // Every command of the Edit and View menus shows its shortcut.
+  void menusShowEachCommandsShortcut_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QKeySequence>("shortcut");
+    QTest::newRow("copy result") << "actionCopyResult" << "&Copy Result" << QKeySequence(QStringLiteral("Ctrl+Shift+C"));
+    QTest::newRow("insert result") << "actionInsertResult" << "&Insert Result into Input" << QKeySequence();
+    QTest::newRow("clear input") << "actionClearInput" << "C&lear Input" << QKeySequence(Qt::Key_Escape);
+    QTest::newRow("paste") << "actionPaste" << "&Paste" << QKeySequence(QKeySequence::Paste);
+    QTest::newRow("variables") << "actionVariables" << "&Variables" << QKeySequence(Qt::Key_F9);
+  }
+
+  void menusShowEachCommandsShortcut() {
+    QFETCH(QString, action);
+    QFETCH(QString, text);
+    QFETCH(QKeySequence, shortcut);
+    Window w;
+    auto* found = w.window.findChild<QAction*>(action);
+    QVERIFY(found != nullptr);
+    QCOMPARE(found->text(), text);
+    QCOMPARE(found->shortcut(), shortcut);
+    const QMenu* menu = w.window.findChild<QMenu*>(action == QLatin1String("actionVariables") ? "menuView" : "menuEdit");
+    QVERIFY(menu->actions().contains(found));
+  }
+
+  void editMenuCommandsWork() {
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.enter(QStringLiteral("6*7"));
+    w.enter(QStringLiteral("1 2"));
+    w.line->setText(QStringLiteral("x = "));
+    w.window.findChild<QAction*>(QStringLiteral("actionInsertResult"))->trigger();
+    QCOMPARE(w.line->text(), QStringLiteral("x = 42"));
+    QApplication::clipboard()->setText(QStringLiteral("+1\n"));
+    w.window.findChild<QAction*>(QStringLiteral("actionPaste"))->trigger();
+    QCOMPARE(w.line->text(), QStringLiteral("x = 42+1"));
+    QTest::keyClick(w.line, Qt::Key_Escape);
+    QCOMPARE(w.line->text(), QString());
+    QTest::keyClick(w.line, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("near line 2: Error before the newline"));
   }
 
   void enterAndOkEachAppendOneFragment() {
@@ -129,16 +177,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.lines(), QStringList({">> 1+2", "3", ">> x = 6 * 7", "42"}));
     w.enter(QString());
     QCOMPARE(w.lines().mid(4), QStringList({">>", "<UNDEFINED>"}));
-  }
-
-  void eachEntryIsAParagraphOfItsOwn() {
-    // One growing paragraph is laid out anew on every entry; the console
-    // must stay as quick at the 100,000th entry as at the first.
-    Window w;
-    for (int i = 0; i < 3; ++i) w.enter(QStringLiteral("%1 + 1").arg(i));
-    QCOMPARE(w.console->document()->blockCount(), 4);
-    QCOMPARE(w.console->document()->lastBlock().text(), QString());
-    QCOMPARE(w.lines(), QStringList({">> 0 + 1", "1", ">> 1 + 1", "2", ">> 2 + 1", "3"}));
   }
 
   void errorsShowInRedAndTheNextInputNormally() {
@@ -167,13 +205,6 @@ class TestMainWindow : public QObject {
     w.enter(input);
     QCOMPARE(w.lines(), shown);
     QVERIFY(!w.console->toHtml().contains(QStringLiteral("<img")));
-  }
-
-  void fragmentEscapesEveryText() {
-    QCOMPARE(consoleFragment(QStringLiteral("a<b\n"), {false, "<UNDEFINED>"}),
-             QStringLiteral("&gt;&gt; a&lt;b\n<br>&lt;UNDEFINED&gt;<br>"));
-    QCOMPARE(consoleFragment(QStringLiteral("&\n"), {true, "near line 1: \"&\""}),
-             QStringLiteral("&gt;&gt; &amp;\n<br><span style=\"color:#ff0000;\">near line 1: &quot;&amp;&quot;</span><br>"));
   }
 
   void reboundPrintIsReported() {
@@ -322,43 +353,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.window.focusWidget(), w.line);
   }
 
-  // Keys pressed after some inputs, and the input line's text after them.
-  void historyKeepsTheDraft_data() {
-    QTest::addColumn<QStringList>("entered");
-    QTest::addColumn<QString>("draft");
-    QTest::addColumn<QString>("keys");
-    QTest::addColumn<QString>("line");
-    const QStringList three{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
-    QTest::newRow("up keeps the draft, down brings it back") << three << "4+" << "UD" << "4+";
-    QTest::newRow("up twice") << three << "4+" << "UU" << "2";
-    QTest::newRow("up past the oldest stays") << three << "" << "UUUUU" << "1";
-    QTest::newRow("down past the newest is empty without draft") << three << "" << "UDD" << "";
-    QTest::newRow("up with no history leaves the line") << QStringList() << "half" << "U" << "half";
-    QTest::newRow("down alone leaves the line") << three << "half" << "D" << "half";
-  }
-
-  void historyKeepsTheDraft() {
-    QFETCH(QStringList, entered);
-    QFETCH(QString, draft);
-    QFETCH(QString, keys);
-    QFETCH(QString, line);
-    Window w;
-    for (const QString& input : entered) w.enter(input);
-    w.line->setText(draft);
-    for (const QChar key : keys) QTest::keyClick(w.line, key == QLatin1Char('U') ? Qt::Key_Up : Qt::Key_Down);
-    QCOMPARE(w.line->text(), line);
-  }
-
-  void editingARecalledEntryKeepsTheHistory() {
-    Window w;
-    w.enter(QStringLiteral("1+1"));
-    QTest::keyClick(w.line, Qt::Key_Up);
-    QTest::keyClick(w.line, Qt::Key_Backspace);
-    QTest::keyClick(w.line, Qt::Key_Down);
-    QTest::keyClick(w.line, Qt::Key_Up);
-    QCOMPARE(w.line->text(), QStringLiteral("1+1"));
-  }
-
   void historySurvivesARestart() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("data"));
@@ -372,29 +366,11 @@ class TestMainWindow : public QObject {
     Window w;
     w.window.setDataFolder(path);
     QTest::keyClick(w.line, Qt::Key_Up);
-    QCOMPARE(w.line->text(), QStringLiteral("two\nlines"));
+    QCOMPARE(w.line->text(), QStringLiteral("two lines"));
     QTest::keyClick(w.line, Qt::Key_Up);
     QCOMPARE(w.line->text(), QStringLiteral("x = \u00e9\\n"));
     QTest::keyClick(w.line, Qt::Key_Up);
     QCOMPARE(w.line->text(), QStringLiteral("1+1"));
-  }
-
-  void historyKeepsTheNewestThousand() {
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("history"));
-    {
-      InputHistory history;
-      history.attachFile(path);
-      for (int i = 0; i < 2500; ++i) history.add(QString::number(i));
-    }
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().count('\n') <= 2 * InputHistory::capacity);
-    InputHistory again;
-    again.attachFile(path);
-    QCOMPARE(again.entries().size(), InputHistory::capacity);
-    QCOMPARE(again.entries().first(), QStringLiteral("1500"));
-    QCOMPARE(again.entries().last(), QStringLiteral("2499"));
   }
 
   void unusableHistoryFilesAreHarmless_data() {
@@ -442,7 +418,7 @@ class TestMainWindow : public QObject {
     w.enter(QStringLiteral("1 2"));
     w.enter(QStringLiteral("2^10"));
     const QRect first = w.console->cursorRect(QTextCursor(w.console->document()->findBlockByNumber(0)));
-    QCOMPARE(w.window.entryAt(first.center()), 0);
+    QCOMPARE(qobject_cast<ConsoleView*>(w.console)->entryAt(first.center()), 0);
     QString chosen;
     const auto pick = [&](const QString& text) {
       QTimer::singleShot(50, [&, text] {
@@ -481,61 +457,6 @@ class TestMainWindow : public QObject {
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("-1e+20"));
   }
 
-  void doubleClickSelectsAWholeNumber_data() {
-    QTest::addColumn<QString>("input");
-    QTest::addColumn<QString>("selected");
-    QTest::newRow("exponent and sign") << "-1.5e20" << "-1.5e+20";
-    QTest::newRow("decimals") << "4*pi" << "12.5663706143592";
-    QTest::newRow("small") << "0.00001" << "1e-05";
-  }
-
-  void doubleClickSelectsAWholeNumber() {
-    QFETCH(QString, input);
-    QFETCH(QString, selected);
-    Window w;
-    w.window.resize(400, 500);
-    w.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    w.enter(input);
-    // The result line of the entry: its block's last line, a few characters in.
-    QTextCursor cursor(w.console->document()->findBlockByNumber(0));
-    cursor.movePosition(QTextCursor::EndOfBlock);
-    cursor.movePosition(QTextCursor::Left, QTextCursor::MoveAnchor, 3);
-    const QPoint at = w.console->cursorRect(cursor).center();
-    QTest::mouseDClick(w.console->viewport(), Qt::LeftButton, {}, at);
-    QCOMPARE(w.console->textCursor().selectedText(), selected);
-  }
-
-  void copyingGivesTheTextAsShown() {
-    Window w;
-    w.enter(QStringLiteral("1+2"));
-    w.console->selectAll();
-    w.console->setFocus();
-    QTest::keyClick(w.console, Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(QApplication::clipboard()->text().trimmed(), QStringLiteral(">> 1+2\n3"));
-  }
-
-  void consoleStaysAtItsEndWhenResized() {
-    Window w;
-    w.window.resize(400, 600);
-    w.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
-    for (int i = 0; i < 60; ++i) w.enter(QString::number(i));
-    QScrollBar* bar = w.console->verticalScrollBar();
-    QCOMPARE(bar->value(), bar->maximum());
-    for (const int height : {300, 700, 250}) {
-      w.window.resize(400, height);
-      QTest::qWait(20);
-      QTRY_COMPARE(bar->value(), bar->maximum());
-    }
-    bar->setValue(bar->maximum() / 2);
-    const int place = bar->value();
-    w.window.resize(420, 260);
-    QTest::qWait(50);
-    QVERIFY(bar->value() < bar->maximum());
-    QVERIFY(qAbs(bar->value() - place) <= bar->pageStep());
-  }
-
   void exitEndsTheEventLoop() {
     Window w;
     QTimer::singleShot(0, [&] { w.enter(QStringLiteral("exit()")); });
@@ -565,53 +486,6 @@ class TestMainWindow : public QObject {
     w.enter(QStringLiteral("sqrt 9-1"));
     w.enter(QStringLiteral("2+2"));
     QCOMPARE(w.lines(), QStringList({">> sqrt 9-1", "near line 1: Unkown Error", ">> 2+2", "4"}));
-  }
-
-  // Pastes through the clipboard and the paste shortcut, as a user does.
-  static void paste(QLineEdit* line, const QString& text) {
-    QApplication::clipboard()->setText(text);
-    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
-  }
-
-  void longPastesAreTakenWhole() {
-    Window w;
-    paste(w.line, QString(32'765, QLatin1Char(' ')) + QStringLiteral("1234"));
-    QTest::keyClick(w.line, Qt::Key_Return);
-    QCOMPARE(w.lines().last(), QStringLiteral("1234"));
-    paste(w.line, QString(MainWindow::maxInputLength, QLatin1Char('1')));
-    QCOMPARE(w.line->text().size(), MainWindow::maxInputLength);
-  }
-
-  void pastesPastTheLimitAreRefusedWhole() {
-    Window w;
-    w.line->setText(QStringLiteral("2+"));
-    paste(w.line, QString(MainWindow::maxInputLength, QLatin1Char('1')));
-    QCOMPARE(w.line->text(), QStringLiteral("2+"));
-    QVERIFY(QToolTip::isVisible());
-    QVERIFY(QToolTip::text().contains(QStringLiteral("at most")));
-  }
-
-  void contextMenuPastePastTheLimitIsRefused() {
-    Window w;
-    w.window.show();
-    QApplication::clipboard()->setText(QString(MainWindow::maxInputLength + 1, QLatin1Char('1')));
-    bool pasteFound = false;
-    QTimer::singleShot(50, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (menu == nullptr) return;
-      for (QAction* action : menu->actions()) {
-        if (action->text().startsWith(QCoreApplication::translate("QLineEdit", "&Paste"))) {
-          pasteFound = true;
-          action->trigger();
-        }
-      }
-      menu->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), w.line->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(w.line, &event);
-    QVERIFY(pasteFound);
-    QCOMPARE(w.line->text(), QString());
-    QVERIFY(QToolTip::isVisible());
   }
 
   void aboutWhileAboutIsOpenDoesNothing() {
@@ -657,6 +531,13 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.lines().last(), QStringLiteral("near line 1: Variable \"y\" is undefined"));
   }
 
+  // Keys go to the popup while it is open, as a real keyboard's do, and to
+  // the input line otherwise (the offscreen platform does not always give
+  // the window back its focus when the popup closes).
+  static QWidget* keyTarget(const Window& w) {
+    return QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget() : w.line;
+  }
+
   // What the completer offers after typing `typed` at the end of the line.
   static QStringList offers(Window& w, const QString& typed) {
     w.line->clear();
@@ -685,22 +566,72 @@ class TestMainWindow : public QObject {
     QCOMPARE(offers(w, QStringLiteral("1.5e")), QStringList());
     QCOMPARE(offers(w, QStringLiteral("2e")), QStringList());
     QCOMPARE(offers(w, QStringLiteral("nothing.")), QStringList());
-    // Enter takes the first offer; a second Enter evaluates.
-    // Keys go to the popup while it is open, as a real keyboard's do.
-    const auto keyTarget = [] {
-      return QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget()
-                                                          : QApplication::focusWidget();
-    };
-    offers(w, QStringLiteral("o.al"));
-    QTest::keyClick(keyTarget(), Qt::Key_Return);
+  }
+
+  // Enter evaluates the line as typed while names are offered: "r" is not
+  // "rate", and "2*e" does not become "2*exit" and close the window.
+  void enterNeverTakesAnOfferedName() {
+    Window w;
+    w.window.show();
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.enter(QStringLiteral("r = 2"));
+    w.enter(QStringLiteral("rate = 0.07"));
+    QCOMPARE(offers(w, QStringLiteral("r")), QStringList({"r", "rate"}));
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QCOMPARE(w.lines().mid(4), QStringList({">> r", "2"}));
+    QCOMPARE(offers(w, QStringLiteral("2*e")), QStringList({"e", "exit", "exp"}));
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(w.line->text(), QStringLiteral("o.alpha"));
+    QCOMPARE(w.lines().mid(6), QStringList({">> 2*e", "5.43656365691809", ">>", "<UNDEFINED>"}));
+    QVERIFY(w.window.isVisible());
+    // Moving into the list and Enter takes the name; Enter again evaluates.
+    offers(w, QStringLiteral("ra"));
+    QTest::keyClick(keyTarget(w), Qt::Key_Down);
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.line->text(), QStringLiteral("rate"));
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QCOMPARE(w.lines().last(), QStringLiteral("0.07"));
+  }
+
+  // A copied line with its line break, or two lines, run as the one line
+  // the input shows; the line numbers move by one per input.
+  void pastedLinesRunAsTheLineShown() {
+    Window w;
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QApplication::clipboard()->setText(QStringLiteral("(15 \u2013 3) \u22C5 2\n+1"));
+    QTest::keyClick(w.line, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(w.line, Qt::Key_Return);
-    QCOMPARE(w.lines().last(), QStringLiteral("1"));
-    // Escape closes the popup and keeps the line.
-    offers(w, QStringLiteral("sin"));
-    QTest::keyClick(keyTarget(), Qt::Key_Escape);
-    QCOMPARE(w.line->text(), QStringLiteral("sin"));
+    QApplication::clipboard()->setText(QStringLiteral("(15 \u2013 3) \u22C5 2\r\n"));
+    QTest::keyClick(w.line, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(w.line, Qt::Key_Return);
+    w.enter(QStringLiteral("x"));
+    QCOMPARE(w.lines(), QStringList({">> (15 - 3) * 2 +1", "25", ">> (15 - 3) * 2", "24", ">> x",
+                                     "near line 3: Variable \"x\" is undefined"}));
+  }
+
+  void webSpacesAreBlanks() {
+    Window w;
+    w.enter(QStringLiteral("12\u00A0\u00D7\u00A03"));
+    w.enter(QStringLiteral("r\u03C0 = 1"));
+    QCOMPARE(w.lines(), QStringList({">> 12 * 3", "36", ">> r pi = 1", "near line 2: Variable \"r\" is undefined"}));
+  }
+
+  void tabNeverLeavesTheInputLine() {
+    Window w;
+    w.window.show();
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.line->setFocus();
+    QTest::keyClicks(w.line, QStringLiteral("1+"));
+    QTest::keyClick(keyTarget(w), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), w.line);
+    QTest::keyClicks(keyTarget(w), QStringLiteral("2"));
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    QCOMPARE(w.lines(), QStringList({">> 1+2", "3"}));
   }
 
   void inspectorShowsTheBindingsAsATree() {
@@ -723,7 +654,13 @@ class TestMainWindow : public QObject {
       if (model->index(row, 0).data().toString() == QLatin1String("o")) o = model->index(row, 0);
     }
     QVERIFY(o.isValid());
-    QCOMPARE(model->rowCount(), 20);
+    // The user's names, then the built-in ones in a folded group.
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(o.row(), 0);
+    const QModelIndex builtIn = model->index(1, 0);
+    QCOMPARE(builtIn.data().toString(), QStringLiteral("Built-in"));
+    QCOMPARE(model->rowCount(builtIn), 19);
+    QVERIFY(!view->isExpanded(builtIn));
     QCOMPARE(o.siblingAtColumn(1).data().toString(), QStringLiteral("Object"));
     QCOMPARE(o.siblingAtColumn(2).data().toString(), QStringLiteral("Object() {nativa code}"));
     QVERIFY(model->hasChildren(o));
@@ -767,6 +704,95 @@ class TestMainWindow : public QObject {
       node = model->index(0, 0, node);
     }
     QCOMPARE(node.data(Qt::ToolTipRole).toString().size(), 1 + 2 * 50);
+  }
+
+  void variablesFilterFindsNamesInBothGroups() {
+    Window w;
+    w.window.show();
+    w.window.findChild<QDockWidget*>(QStringLiteral("inspector"))->show();
+    w.enter(QStringLiteral("sinus = 1"));
+    w.enter(QStringLiteral("cost = 2"));
+    auto* filter = w.window.findChild<QLineEdit*>(QStringLiteral("variablesFilter"));
+    auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
+    QVERIFY(filter != nullptr);
+    filter->setText(QStringLiteral("SIN"));
+    QAbstractItemModel* model = view->model();
+    QCOMPARE(model->rowCount(), 2);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("sinus"));
+    const QModelIndex builtIn = model->index(1, 0);
+    QVERIFY(view->isExpanded(builtIn));
+    QStringList names;
+    for (int row = 0; row < model->rowCount(builtIn); ++row) names << model->index(row, 0, builtIn).data().toString();
+    QCOMPARE(names, QStringList({"asin", "sin", "sinh"}));
+    filter->setText(QStringLiteral("zzz"));
+    QCOMPARE(model->rowCount(), 0);
+    filter->clear();
+    w.enter(QStringLiteral("sinus"));  // the tree follows the session while filtered or not
+    QCOMPARE(model->rowCount(), 3);
+  }
+
+  // Showing the panel in a narrow window keeps the window's size.
+  void showingVariablesNeverWidensTheWindow() {
+    Window w;
+    w.window.resize(400, 520);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const QSize before = w.window.size();
+    auto* dock = w.window.findChild<QDockWidget*>(QStringLiteral("inspector"));
+    QTest::keyClick(w.line, Qt::Key_F9);
+    QCoreApplication::processEvents();
+    QVERIFY(dock->isVisible());
+    QCOMPARE(w.window.size(), before);
+    QVERIFY(dock->isFloating());
+    QVERIFY(dock->width() >= 150);
+    QTest::keyClick(w.line, Qt::Key_F9);
+    QVERIFY(dock->isHidden());
+    // With room enough it docks beside the console.
+    dock->setFloating(false);
+    w.window.resize(900, 520);
+    w.window.findChild<QAction*>(QStringLiteral("actionVariables"))->trigger();
+    QCoreApplication::processEvents();
+    QVERIFY(dock->isVisible() && !dock->isFloating());
+    QCOMPARE(w.window.size(), QSize(900, 520));
+  }
+
+  void layoutSurvivesARestart() {
+    QTemporaryDir folder;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(std::min(520, available.width()), std::min(430, available.height()));
+    {
+      Window w;
+      w.window.restoreLayout(folder.path());
+      w.window.resize(size);
+      w.window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+      w.window.findChild<QDockWidget*>(QStringLiteral("inspector"))->show();
+      w.window.close();
+    }
+    Window w;
+    w.window.restoreLayout(folder.path());
+    QCOMPARE(w.window.size(), size);
+    QVERIFY(!w.window.findChild<QDockWidget*>(QStringLiteral("inspector"))->isHidden());
+  }
+
+  // Left on a screen that is not there any more, the window comes back on
+  // the screen there is, no larger than it.
+  void layoutNeverComesBackOffScreen() {
+    QTemporaryDir folder;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+      Window w;
+      w.window.restoreLayout(folder.path());
+      w.window.setGeometry(available.right() + 3000, available.bottom() + 2000, available.width() + 500, 400);
+      w.window.close();
+    }
+    Window w;
+    w.window.restoreLayout(folder.path());
+    QVERIFY2(available.contains(w.window.geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                   .arg(w.window.x())
+                                                                   .arg(w.window.y())
+                                                                   .arg(w.window.width())
+                                                                   .arg(w.window.height())));
   }
 
   void orientationIsRecorded() {

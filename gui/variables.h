@@ -1,25 +1,33 @@
 // SPDX-License-Identifier: MIT
-// The session's state as a tree: every global binding with its kind and the
-// text print gives for it; objects open into their members. Children are
-// made only when a row is expanded, so a very deep chain or a very wide
-// object costs nothing until it is looked at.
+// The Variables panel: the session's state as a tree, the user's names
+// first and the built-in ones in a group of their own, with a filter box.
 #pragma once
 
 #include <QAbstractItemModel>
+#include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
+
+class QLineEdit;
+class QTreeView;
 
 namespace script {
 class Interpreter;
 struct Value;
 }  // namespace script
 
+// Every global binding with its kind and the text print gives for it;
+// objects open into their members. Children are made only when a row is
+// expanded, so a very deep chain or a very wide object costs nothing until
+// it is looked at.
 class VariablesModel : public QAbstractItemModel {
   Q_OBJECT
 
  public:
   enum Column { NameColumn, KindColumn, TextColumn, ColumnCount };
 
+  // The names bound when the model is made are the built-in ones.
   explicit VariablesModel(script::Interpreter& interpreter, QObject* parent = nullptr);
   ~VariablesModel() override;
 
@@ -29,9 +37,13 @@ class VariablesModel : public QAbstractItemModel {
   void refresh();
   // Empties the tree (while nobody looks at it, instead of a refresh).
   void clear();
+  // Shows only the global names that contain `filter`, in any case.
+  void setFilter(const QString& filter);
 
-  // The chain of names that reaches this row ("o.a.b").
+  // The chain of names that reaches this row ("o.a.b"); empty for the group.
   QString chain(const QModelIndex& index) const;
+  // The row of the "Built-in" group, if it is shown.
+  QModelIndex builtInGroup() const;
 
   QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -44,6 +56,8 @@ class VariablesModel : public QAbstractItemModel {
   void fetchMore(const QModelIndex& parent) override;
 
  private:
+  // A binding or member (with its value), the root, or the built-in group
+  // (both without one).
   struct Node {
     Node* parent = nullptr;
     int row = 0;
@@ -53,8 +67,35 @@ class VariablesModel : public QAbstractItemModel {
     std::vector<std::unique_ptr<Node>> children;
   };
   Node* nodeOf(const QModelIndex& index) const;
-  void fill(Node& node);
+  static void add(Node& node, QString name, const script::Value& value);
+  void fillGlobals();
+  static void fillMembers(Node& node);
 
   script::Interpreter& interpreter_;
+  std::vector<std::string> builtIns_;  // sorted
+  QString filter_;
   std::unique_ptr<Node> root_;
+  Node* group_ = nullptr;
+};
+
+// The filter box above the tree. A double-click on a row asks for its chain
+// to be inserted.
+class VariablesPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit VariablesPanel(script::Interpreter& interpreter, QWidget* parent = nullptr);
+  ~VariablesPanel() override;
+
+  // Reads the session again while the panel is shown; forgets it otherwise.
+  void refresh(bool shown);
+  VariablesModel* model() const { return model_; }
+
+ signals:
+  void insertRequested(const QString& chain);
+
+ private:
+  VariablesModel* model_ = nullptr;
+  QLineEdit* filter_ = nullptr;
+  QTreeView* view_ = nullptr;
 };

@@ -1,39 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "gui/console.h"
+#include "gui/history.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextCursor>
-#include <QTextEdit>
 #include <algorithm>
-
-QString consoleFragment(const QString& source, const script::Outcome& outcome) {
-  QString fragment = QStringLiteral("&gt;&gt; ") + source.toHtmlEscaped() + QStringLiteral("<br>");
-  const QString text = QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size())).toHtmlEscaped();
-  if (outcome.failed) {
-    fragment += QStringLiteral("<span style=\"color:#ff0000;\">") + text + QStringLiteral("</span>");
-  } else {
-    fragment += text;
-  }
-  fragment += QStringLiteral("<br>");
-  return fragment;
-}
-
-void appendToConsole(QTextEdit* console, const QString& fragment) {
-  static const QString closingBreak = QStringLiteral("<br>");
-  QTextCursor cursor = console->textCursor();
-  cursor.movePosition(QTextCursor::End);
-  if (fragment.endsWith(closingBreak)) {
-    cursor.insertHtml(fragment.left(fragment.size() - closingBreak.size()));
-    cursor.insertBlock();
-  } else {
-    cursor.insertHtml(fragment);
-  }
-  console->setTextCursor(cursor);
-  console->moveCursor(QTextCursor::End);
-}
 
 void InputHistory::add(const QString& input) {
   if (!input.isEmpty() && (entries_.isEmpty() || entries_.last() != input)) {

@@ -1,27 +1,10 @@
 // SPDX-License-Identifier: MIT
-// What the console shows for one evaluation, and the input history, as plain
-// code that needs no widgets.
+// The input history: earlier inputs walked with Up and Down, and kept in a
+// file between sessions.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-
-class QTextEdit;
-
-#include "script/interpreter/interpreter.h"
-
-// One console entry: the echo of the source (its line feed included), a
-// break, the outcome (red when it failed) and a break. Every text is
-// escaped, so that no input can inject markup into the console.
-QString consoleFragment(const QString& source, const script::Outcome& outcome);
-
-// Appends a fragment at the end of the console and scrolls there. Each
-// fragment becomes a paragraph of its own: the line breaks inside one
-// paragraph are laid out anew whenever it grows, so a console kept as one
-// paragraph would slow down with every entry. The fragment's closing break
-// is the new, empty paragraph that the next entry fills, so the console
-// reads exactly as if the fragments were appended one after the other.
-void appendToConsole(QTextEdit* console, const QString& fragment);
 
 // Earlier inputs, walked with Up (older) and Down (newer) as shells do: Up
 // from a half-typed line keeps it as the draft, and Down past the newest

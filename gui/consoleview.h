@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: MIT
+// The console: a read-only view that grows by one entry per evaluation (the
+// echo of the input, then the result or the error in red), with copying, a
+// context menu on each entry and whole-number selection.
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QTextEdit>
+
+#include "script/interpreter/interpreter.h"
+
+// One console entry: the echo of the source (its line feed included), a
+// break, the outcome (in `errorColor` when it failed) and a break. Every text
+// is escaped, so that no input can inject markup into the console.
+QString consoleFragment(const QString& source, const script::Outcome& outcome,
+                        const QString& errorColor = QStringLiteral("#ff0000"));
+
+// The contrast ratio of two colours as the Web Content Accessibility
+// Guidelines define it: 1 (the same) to 21 (black on white).
+double contrastRatio(const QColor& a, const QColor& b);
+
+// The colour errors are shown in on this background: the designed pure red
+// on a light background; on a dark one, a red light enough for a contrast of
+// at least 4.5:1, which pure red does not reach on most dark greys.
+QColor errorColorOn(const QColor& background);
+
+class ConsoleView : public QTextEdit {
+  Q_OBJECT
+
+ public:
+  // What one entry showed as its outcome, as plain text, and whether it was
+  // an error.
+  struct Entry {
+    QString text;
+    bool failed = false;
+  };
+
+  explicit ConsoleView(QWidget* parent = nullptr);
+
+  // Appends the entry of one evaluation and scrolls to it.
+  void addEntry(const QString& source, const script::Outcome& outcome);
+  const QList<Entry>& entries() const { return entries_; }
+  // The entry whose paragraph holds this viewport position, or -1.
+  qsizetype entryAt(const QPoint& viewportPosition) const;
+
+  void copyNewestResult() const;
+  // The selection as it reads, onto the clipboard.
+  void copySelection() const;
+
+  // Where typing goes while the console has the focus: printable keys,
+  // Backspace, Enter, Escape and Paste are passed on to this widget.
+  void setKeyboardTarget(QWidget* target) { keyboardTarget_ = target; }
+
+ signals:
+  // "Insert into Input" was chosen on an entry.
+  void insertRequested(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  bool selectNumberAt(const QPoint& viewportPosition);
+
+  QList<Entry> entries_;
+  QWidget* keyboardTarget_ = nullptr;
+  // Whether the console shows its end; kept there when the window resizes.
+  bool atEnd_ = true;
+};
