@@ -20,14 +20,14 @@ int main(int argc, char* argv[]) {
   // start then goes as a first start.
   std::optional<QSettings> settings;
   if (settingsStoreUsable(organization, applicationName)) settings.emplace(organization, applicationName);
-  showOnStart(window, settings ? &*settings : nullptr);
-  // The input history and the window's own state live in the data folder,
-  // read once the window shows.
+  // The window's own state and the input history live in the data folder:
+  // its size, place and panels before it shows, the history once it has.
   QCoreApplication::setOrganizationName(organization);
   QCoreApplication::setApplicationName(applicationName);
-  QTimer::singleShot(0, &window, [&window] {
-    window.setDataFolder(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-  });
+  const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  window.restoreLayout(dataFolder);
+  showOnStart(window, settings ? &*settings : nullptr);
+  QTimer::singleShot(0, &window, [&window, dataFolder] { window.setDataFolder(dataFolder); });
   // Decoded once the event loop runs: the window does not wait for its icon.
   // (On Windows the executable's own icon serves until then.)
   QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brantel-calc.png"))); });

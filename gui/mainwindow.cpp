@@ -186,18 +186,17 @@ void MainWindow::createVariablesDock() {
   variablesDock_->setWidget(variables_);
   addDockWidget(Qt::RightDockWidgetArea, variablesDock_);
   variablesDock_->hide();
-  connect(variablesDock_, &QDockWidget::visibilityChanged, this, [this](bool) {
-    variables_->refresh(!variablesDock_->isHidden());
-    if (!stateFile_.isEmpty()) {
-      QSettings(stateFile_, QSettings::IniFormat).setValue(variablesShownKey, !variablesDock_->isHidden());
-    }
-  });
+  connect(variablesDock_, &QDockWidget::visibilityChanged, this,
+          [this](bool) { variables_->refresh(!variablesDock_->isHidden()); });
 }
 
 // Shows the Variables panel beside the console where the window has room
 // for both; in a narrow window it floats beside the window instead, since
 // docking it would widen the window behind the user's back.
 void MainWindow::showVariables(bool shown) {
+  // Recorded at once, so that a crash keeps the user's choice. (Closing the
+  // window hides the panel too, but not through here.)
+  if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(variablesShownKey, shown);
   if (!shown || !variablesDock_->isHidden()) {
     variablesDock_->setVisible(shown);
     return;
@@ -241,8 +240,11 @@ void MainWindow::restoreLayout(const QString& folder) {
   stateFile_ = folder + QStringLiteral("/window.ini");
   const QSettings state(stateFile_, QSettings::IniFormat);
   restoreGeometry(state.value(geometryKey).toByteArray());
+  // The panel where it was, docked or floating; the choice recorded when it
+  // was last shown or hidden wins over a layout saved before.
   restoreState(state.value(stateKey).toByteArray());
-  showVariables(state.value(variablesShownKey, false).toBool());
+  const bool shown = state.value(variablesShownKey, false).toBool();
+  if (shown == variablesDock_->isHidden()) showVariables(shown);
 
   // Left on a screen that is gone, or larger than the screen there is now:
   // fitted onto the screen, centred when it was off it.
@@ -270,6 +272,7 @@ void MainWindow::saveLayout() const {
   QSettings state(stateFile_, QSettings::IniFormat);
   state.setValue(geometryKey, saveGeometry());
   state.setValue(stateKey, saveState());
+  state.setValue(variablesShownKey, !variablesDock_->isHidden());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
