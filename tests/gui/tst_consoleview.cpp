@@ -7,31 +7,13 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "consoletext.h"
 #include "gui/consoleview.h"
 
 namespace {
 
 script::Outcome result(const char* text) { return {false, text}; }
 script::Outcome failure(const char* text) { return {true, text}; }
-
-// The console's lines, without the blank that the echoed line feed leaves.
-QStringList linesOf(const ConsoleView& console) {
-  QStringList out;
-  for (QTextBlock block = console.document()->begin(); block.isValid(); block = block.next()) {
-    for (const QString& piece : block.text().split(QChar::LineSeparator)) out << piece.trimmed();
-  }
-  while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-  return out;
-}
-
-QColor colorOf(const ConsoleView& console, const QString& text) {
-  for (QTextBlock block = console.document()->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      if (it.fragment().text().contains(text)) return it.fragment().charFormat().foreground().color();
-    }
-  }
-  return QColor();
-}
 
 }  // namespace
 
@@ -55,7 +37,7 @@ class TestConsoleView : public QObject {
     console.addEntry(QStringLiteral("2 + 1\n"), result("3"));
     QCOMPARE(console.document()->blockCount(), 4);
     QCOMPARE(console.document()->lastBlock().text(), QString());
-    QCOMPARE(linesOf(console), QStringList({">> 0 + 1", "1", ">> x", "near line 2: Variable \"x\" is undefined",
+    QCOMPARE(consoleLines(console), QStringList({">> 0 + 1", "1", ">> x", "near line 2: Variable \"x\" is undefined",
                                             ">> 2 + 1", "3"}));
     QCOMPARE(console.entries().size(), 3);
     QVERIFY(console.entries().at(1).failed);
@@ -83,7 +65,7 @@ class TestConsoleView : public QObject {
     palette.setColor(QPalette::Base, base);
     console.setPalette(palette);
     console.addEntry(QStringLiteral("1 2\n"), failure("near line 1: Error before the newline"));
-    const QColor shown = colorOf(console, QStringLiteral("Error before"));
+    const QColor shown = consoleColorOf(console, QStringLiteral("Error before"));
     if (designedRed) {
       QCOMPARE(shown, QColor(0xff, 0, 0));
     } else {

@@ -25,6 +25,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include "consoletext.h"
 #include "gui/consoleview.h"
 #include "gui/history.h"
 #include "gui/inputline.h"
@@ -80,24 +81,8 @@ struct Window {
     line->setText(input);
     QTest::keyClick(line, Qt::Key_Return);
   }
-  // The console's lines, without the blank that the echoed line feed leaves.
-  QStringList lines() const {
-    QStringList out;
-    for (QTextBlock block = console->document()->begin(); block.isValid(); block = block.next()) {
-      for (const QString& piece : block.text().split(QChar::LineSeparator)) out << piece.trimmed();
-    }
-    while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
-    return out;
-  }
-  // The colour of the console text that contains `text`.
-  QColor colorOf(const QString& text) const {
-    for (QTextBlock block = console->document()->begin(); block.isValid(); block = block.next()) {
-      for (auto it = block.begin(); !it.atEnd(); ++it) {
-        if (it.fragment().text().contains(text)) return it.fragment().charFormat().foreground().color();
-      }
-    }
-    return QColor();
-  }
+  QStringList lines() const { return consoleLines(*console); }
+  QColor colorOf(const QString& text) const { return consoleColorOf(*console, text); }
 };
 
 }  // namespace
