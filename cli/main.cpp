@@ -149,8 +149,9 @@ enum class Outcome { Continue, Quit, Failed };
 // without a line feed is an input too. Output is flushed before each read
 // that may wait, so that a program talking to us through pipes sees every
 // answer before it sends the next line. With `script` set, a first line
-// starting with "#!" counts as a blank input. A failure is reported here;
-// the program then ends with troubleStatus.
+// starting with "#!" counts as a blank input. A UTF-8 byte-order mark at the
+// very start, as some Windows editors write, is not part of the first line.
+// A failure is reported here; the program then ends with troubleStatus.
 Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) {
   constexpr std::size_t blockSize = 1 << 16;
   const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
@@ -159,6 +160,7 @@ Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) 
   std::string line;
   bool first = true;
   const auto feedLine = [&](std::string_view text) {
+    if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     if (first && script && text.starts_with("#!")) text = {};
     first = false;
     session.feed(text);

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"blank lines show nothing but count", "\n \t\n1 2\n", "", "near line 3: Error before the newline\n",
                     1},
         SessionCase{"last line without line feed", "7\n8", "7\n8\n", "", 0},
+        SessionCase{"byte-order mark at the start", "\xEF\xBB\xBF" "1+1\n\xEF\xBB\xBF" "2\n", "2\n",
+                    "near line 2: Value Error\n", 1},
         SessionCase{"no input", "", "", "", 0},
         SessionCase{"carriage returns are blanks", "1+1\r\n", "2\n", "", 0},
         SessionCase{"exit ends after its line and shows nothing", "1\nexit()\n2\n", "1\n", "", 0},
@@ -317,12 +319,14 @@ TEST_P(ScriptFiles, RunInOrderInOneSession) {
 }
 
 const std::string shebang = writeFile("shebang", "#!/usr/bin/env -S brantel-calc-cli -f\nx = 2\nx^3\n");
+const std::string withMark = writeFile("mark", "\xEF\xBB\xBF#!/usr/bin/env -S brantel-calc-cli -f\n1+1\n");
 const std::string second = writeFile("second", "y = x * 10\n#! not at the top\ny + 1");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptFiles,
     ::testing::Values(
         ScriptCase{"shebang line is a blank input", {"-f", shebang}, "", "2\n8\n", "", 0},
+        ScriptCase{"a byte-order mark before the first line is skipped", {"-f", withMark}, "", "2\n", "", 0},
         ScriptCase{"files and expressions in order",
                    {"--file", shebang, "x + 1", "-f", second},
                    "",
