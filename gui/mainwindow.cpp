@@ -134,7 +134,7 @@ MainWindow::~MainWindow() {
   // The Variables tree reads the session's values, and the interpreter goes
   // before the window's widgets do: the tree lets go of them first.
   variablesDock_->disconnect(this);
-  variables_->model()->clear();
+  if (variables_ != nullptr) variables_->model()->clear();
 }
 
 // The Edit and View menus, before the form's Help menu.
@@ -174,20 +174,33 @@ void MainWindow::createMenus() {
   menuBar()->insertMenu(ui->menuHelp->menuAction(), viewMenu);
 }
 
-// The Variables panel: hidden at first, F9 shows and hides it.
+// The Variables panel: hidden at first, F9 shows and hides it. Its
+// contents are made when it is first shown, so that start-up does not wait
+// for them.
 void MainWindow::createVariablesDock() {
-  variables_ = new VariablesPanel(*interpreter);
-  connect(variables_, &VariablesPanel::insertRequested, this, [this](const QString& chain) {
-    input_->insertChecked(chain);
-    input_->setFocus(Qt::OtherFocusReason);
-  });
+  interpreter->globalScope().forEachBinding(
+      [this](std::string_view name, const script::Value&) { builtIns_.emplace_back(name); });
   variablesDock_ = new QDockWidget(tr("Variables"), this);
   variablesDock_->setObjectName(QStringLiteral("inspector"));
-  variablesDock_->setWidget(variables_);
   addDockWidget(Qt::RightDockWidgetArea, variablesDock_);
   variablesDock_->hide();
-  connect(variablesDock_, &QDockWidget::visibilityChanged, this,
-          [this](bool) { variables_->refresh(!variablesDock_->isHidden()); });
+  connect(variablesDock_, &QDockWidget::visibilityChanged, this, [this](bool) { refreshVariables(); });
+}
+
+// Reads the session into the panel while it is shown; its first showing
+// makes it.
+void MainWindow::refreshVariables() {
+  const bool shown = !variablesDock_->isHidden();
+  if (variables_ == nullptr) {
+    if (!shown) return;
+    variables_ = new VariablesPanel(*interpreter, builtIns_);
+    connect(variables_, &VariablesPanel::insertRequested, this, [this](const QString& chain) {
+      input_->insertChecked(chain);
+      input_->setFocus(Qt::OtherFocusReason);
+    });
+    variablesDock_->setWidget(variables_);
+  }
+  variables_->refresh(shown);
 }
 
 // Shows the Variables panel beside the console where the window has room
@@ -201,7 +214,7 @@ void MainWindow::showVariables(bool shown) {
     variablesDock_->setVisible(shown);
     return;
   }
-  const int usefulWidth = variables_->fontMetrics().averageCharWidth() * 32;
+  const int usefulWidth = fontMetrics().averageCharWidth() * 32;
   const int needed = centralWidget()->minimumSizeHint().width() + usefulWidth + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
   if (!variablesDock_->isFloating() && width() < needed) {
     variablesDock_->setFloating(true);
@@ -361,7 +374,7 @@ void MainWindow::evaluate() {
   const script::Outcome outcome = script::evaluateLine(*interpreter, std::move(latin1));
   // The tree points into the session's values: it is read again before
   // anything else can paint it.
-  variables_->refresh(!variablesDock_->isHidden());
+  refreshVariables();
   console_->addEntry(source, outcome);
   // After a click on OK the keyboard belongs to the input line again.
   input_->setFocus(Qt::OtherFocusReason);

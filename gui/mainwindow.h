@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gui/keypad.h"
 
@@ -61,6 +62,7 @@ class MainWindow : public QMainWindow {
   void createMenus();
   void createVariablesDock();
   void showVariables(bool shown);
+  void refreshVariables();
   void saveLayout() const;
   std::string sourceOf(const QString& typed) const;
   QStringList namesFor(const QString& chain, const QString& prefix) const;
@@ -75,7 +77,8 @@ class MainWindow : public QMainWindow {
   ConsoleView* console_ = nullptr;
   QLabel* preview_ = nullptr;
   QDockWidget* variablesDock_ = nullptr;
-  VariablesPanel* variables_ = nullptr;
+  VariablesPanel* variables_ = nullptr;  // made when first shown
+  std::vector<std::string> builtIns_;    // the names bound at the start
   bool aboutOpen_ = false;
   Orientation orientation_ = Orientation::Automatic;
   QString stateFile_;

@@ -27,10 +27,11 @@ QString fromLatin1(std::string_view text) { return QString::fromLatin1(text.data
 
 }  // namespace
 
-VariablesModel::VariablesModel(script::Interpreter& interpreter, QObject* parent)
-    : QAbstractItemModel(parent), interpreter_(interpreter), root_(std::make_unique<Node>()) {
-  interpreter_.globalScope().forEachBinding(
-      [this](std::string_view name, const script::Value&) { builtIns_.emplace_back(name); });
+VariablesModel::VariablesModel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QObject* parent)
+    : QAbstractItemModel(parent),
+      interpreter_(interpreter),
+      builtIns_(std::move(builtIns)),
+      root_(std::make_unique<Node>()) {
   std::sort(builtIns_.begin(), builtIns_.end());
   refresh();
 }
@@ -175,8 +176,8 @@ QVariant VariablesModel::headerData(int section, Qt::Orientation orientation, in
   }
 }
 
-VariablesPanel::VariablesPanel(script::Interpreter& interpreter, QWidget* parent)
-    : QWidget(parent), model_(new VariablesModel(interpreter, this)) {
+VariablesPanel::VariablesPanel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QWidget* parent)
+    : QWidget(parent), model_(new VariablesModel(interpreter, std::move(builtIns), this)) {
   filter_ = new QLineEdit;
   filter_->setObjectName(QStringLiteral("variablesFilter"));
   filter_->setPlaceholderText(tr("Filter"));

@@ -27,8 +27,8 @@ class VariablesModel : public QAbstractItemModel {
  public:
   enum Column { NameColumn, KindColumn, TextColumn, ColumnCount };
 
-  // The names bound when the model is made are the built-in ones.
-  explicit VariablesModel(script::Interpreter& interpreter, QObject* parent = nullptr);
+  // `builtIns` are the names the session had at its start, in any order.
+  VariablesModel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QObject* parent = nullptr);
   ~VariablesModel() override;
 
   // Reads the bindings again; called after every evaluation. The values the
@@ -84,7 +84,7 @@ class VariablesPanel : public QWidget {
   Q_OBJECT
 
  public:
-  explicit VariablesPanel(script::Interpreter& interpreter, QWidget* parent = nullptr);
+  VariablesPanel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QWidget* parent = nullptr);
   ~VariablesPanel() override;
 
   // Reads the session again while the panel is shown; forgets it otherwise.

@@ -626,11 +626,13 @@ class TestMainWindow : public QObject {
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     auto* dock = w.window.findChild<QDockWidget*>(QStringLiteral("inspector"));
-    auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
-    QVERIFY(dock != nullptr && view != nullptr);
+    QVERIFY(dock != nullptr);
     QVERIFY(dock->isHidden());
+    w.enter(QStringLiteral("early = 1"));  // bound before the panel is first made
     QTest::keyClick(w.line, Qt::Key_F9);
     QVERIFY(!dock->isHidden());
+    auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
+    QVERIFY(view != nullptr);
     w.enter(QStringLiteral("o = Object()"));
     w.enter(QStringLiteral("o.a.b = 7"));
     QAbstractItemModel* model = view->model();
@@ -640,9 +642,10 @@ class TestMainWindow : public QObject {
     }
     QVERIFY(o.isValid());
     // The user's names, then the built-in ones in a folded group.
-    QCOMPARE(model->rowCount(), 2);
-    QCOMPARE(o.row(), 0);
-    const QModelIndex builtIn = model->index(1, 0);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("early"));
+    QCOMPARE(o.row(), 1);
+    const QModelIndex builtIn = model->index(2, 0);
     QCOMPARE(builtIn.data().toString(), QStringLiteral("Built-in"));
     QCOMPARE(model->rowCount(builtIn), 19);
     QVERIFY(!view->isExpanded(builtIn));
