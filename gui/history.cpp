@@ -4,17 +4,27 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
 #include <algorithm>
 
 void InputHistory::add(const QString& input) {
   if (!input.isEmpty() && (entries_.isEmpty() || entries_.last() != input)) {
-    entries_.append(input);
-    if (entries_.size() > capacity) entries_.removeFirst();
-    append(input);
+    keep(input);
+    if (input.size() <= longestSaved) append(input);
   }
   position_ = entries_.size();
   draft_.clear();
+}
+
+// In memory: the newest `capacity` entries, within `mostCharacters`.
+void InputHistory::keep(const QString& input) {
+  entries_.append(input);
+  characters_ += input.size();
+  while (entries_.size() > 1 && (entries_.size() > capacity || characters_ > mostCharacters)) {
+    characters_ -= entries_.first().size();
+    entries_.removeFirst();
+  }
 }
 
 QString InputHistory::older(const QString& current) {
@@ -106,39 +116,70 @@ void InputHistory::attachFile(const QString& path) {
     return;
   }
   bool whole = false;
-  // Inputs are at most a million characters; 64 MiB holds the newest
-  // thousand of any realistic history, and a huge file costs no more.
+  // Saved entries are at most `longestSaved` characters, so the newest
+  // thousand fit in this; a larger file costs no more.
   const QByteArray tail = readTail(file, capacity, qint64{64} << 20, whole);
   QStringList loaded;
   for (const QByteArray& line : tail.split('\n')) {
     if (!line.isEmpty()) loaded.append(decodeLine(QString::fromUtf8(line)));
   }
-  linesInFile_ = whole ? loaded.size() : 2 * capacity + 1;  // unknown: compact soon
+  linesInFile_ = whole ? loaded.size() : 2 * capacity;  // unknown: compact soon
   if (loaded.size() > capacity) loaded = loaded.mid(loaded.size() - capacity);
-  entries_ = loaded + entries_;
-  if (entries_.size() > capacity) entries_ = entries_.mid(entries_.size() - capacity);
+  const QStringList added = entries_;
+  entries_.clear();
+  characters_ = 0;
+  for (const QString& entry : loaded + added) keep(entry);
   position_ = entries_.size();
 }
 
-// Each input goes to the end of the file as soon as it is entered, so a crash
-// loses nothing that was entered before it.
+namespace {
+
+// Serialises the windows' writes to one history file: an append never
+// lands in a file that another window is replacing. A lock left by a
+// process that died is taken over; one that cannot be had in time lets the
+// write go ahead alone rather than lose the input.
+class HistoryLock {
+ public:
+  explicit HistoryLock(const QString& path) : lock_(path + QStringLiteral(".lock")) {
+    lock_.setStaleLockTime(10'000);
+    held_ = lock_.tryLock(2'000);
+  }
+  bool held() const { return held_; }
+
+ private:
+  QLockFile lock_;
+  bool held_ = false;
+};
+
+}  // namespace
+
+// Each input goes to the end of the file as soon as it is entered, in one
+// short write, so that a crash loses nothing entered before it and windows
+// that share the file keep each other's inputs.
 void InputHistory::append(const QString& input) {
   if (path_.isEmpty()) return;
-  if (linesInFile_ >= 2 * capacity) {
-    compact();
-    return;
-  }
+  const HistoryLock lock(path_);
   QFile file(path_);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
   file.write(encodeLine(input).toUtf8() + '\n');
+  file.close();
   ++linesInFile_;
+  if (lock.held() && linesInFile_ >= 2 * capacity) compact();
 }
 
-// Rewrites the file with the entries kept, atomically.
+// Rewrites the file with the newest entries in it, whichever window wrote
+// them, atomically; called with the lock held.
 void InputHistory::compact() {
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  for (const QString& entry : entries_) file.write(encodeLine(entry).toUtf8() + '\n');
-  if (file.commit()) linesInFile_ = entries_.size();
+  QFile file(path_);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  bool whole = false;
+  const QByteArray tail = readTail(file, capacity, qint64{64} << 20, whole);
+  file.close();
+  QList<QByteArray> lines = tail.split('\n');
+  lines.removeAll(QByteArray());
+  if (lines.size() > capacity) lines = lines.mid(lines.size() - capacity);
+  QSaveFile saved(path_);
+  if (!saved.open(QIODevice::WriteOnly)) return;
+  for (const QByteArray& line : lines) saved.write(line + '\n');
+  if (saved.commit()) linesInFile_ = lines.size();
 }

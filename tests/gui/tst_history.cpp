@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include <QFile>
 #include <QTemporaryDir>
+#include <QMap>
 #include <QTest>
+#include <vector>
+#ifdef Q_OS_UNIX
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include "gui/history.h"
 
@@ -27,6 +33,97 @@ class TestHistory : public QObject {
     QCOMPARE(again.entries().last(), QStringLiteral("2499"));
   }
 
+  // Two windows that share the file, inputs alternating: compacting keeps
+  // the newest entries of both, not one window's own list.
+  void windowsKeepEachOthersInputs() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history"));
+    InputHistory a;
+    InputHistory b;
+    a.attachFile(path);
+    b.attachFile(path);
+    for (int i = 0; i < 1500; ++i) {
+      a.add(QStringLiteral("a%1").arg(i));
+      b.add(QStringLiteral("b%1").arg(i));
+    }
+    InputHistory again;
+    again.attachFile(path);
+    QCOMPARE(again.entries().size(), InputHistory::capacity);
+    for (int i = 0; i < 500; ++i) {
+      QCOMPARE(again.entries().at(2 * i), QStringLiteral("a%1").arg(1000 + i));
+      QCOMPARE(again.entries().at(2 * i + 1), QStringLiteral("b%1").arg(1000 + i));
+    }
+  }
+
+#ifdef Q_OS_UNIX
+  // Two processes writing at once, each compacting now and then: each one's
+  // surviving entries are the newest it wrote, with no gap.
+  void processesWritingAtOnceLoseNothing() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history"));
+    constexpr int each = 2500;
+    std::vector<pid_t> children;
+    for (const char* name : {"a", "b"}) {
+      const pid_t child = fork();
+      QVERIFY(child >= 0);
+      if (child == 0) {
+        InputHistory history;
+        history.attachFile(path);
+        for (int i = 0; i < each; ++i) history.add(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
+        _exit(0);
+      }
+      children.push_back(child);
+    }
+    for (const pid_t child : children) {
+      int status = 0;
+      QCOMPARE(waitpid(child, &status, 0), child);
+      QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QMap<QChar, QList<int>> kept;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+      if (!line.isEmpty()) kept[QLatin1Char(line.at(0))].append(line.mid(1).toInt());
+    }
+    QVERIFY(kept['a'].size() + kept['b'].size() >= InputHistory::capacity);
+    for (const QList<int>& numbers : kept) {
+      QCOMPARE(numbers.last(), each - 1);
+      for (qsizetype i = 1; i < numbers.size(); ++i) QCOMPARE(numbers.at(i), numbers.at(i - 1) + 1);
+    }
+  }
+#endif
+
+  // The newest thousand inputs survive whatever their length up to the
+  // saved limit; a longer one is walked in its session only.
+  void longInputsAreKeptUpToTheLimit() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history"));
+    {
+      InputHistory history;
+      history.attachFile(path);
+      for (int i = 0; i < 1200; ++i) {
+        history.add(QString::number(i).rightJustified(InputHistory::longestSaved, QLatin1Char('1')));
+      }
+      history.add(QString(InputHistory::longestSaved + 1, QLatin1Char('7')));
+      QCOMPARE(history.entries().last().size(), InputHistory::longestSaved + 1);
+    }
+    InputHistory again;
+    again.attachFile(path);
+    QCOMPARE(again.entries().size(), InputHistory::capacity);
+    QVERIFY(again.entries().last().endsWith(QStringLiteral("1199")));
+    QVERIFY(again.entries().first().endsWith(QStringLiteral("200")));
+  }
+
+  // Inputs of a million characters are not all kept in memory.
+  void memoryHoldsAtMostItsShare() {
+    InputHistory history;
+    for (int i = 0; i < 40; ++i) history.add(QString(1'000'000, QLatin1Char('0' + i % 10)));
+    qsizetype characters = 0;
+    for (const QString& entry : history.entries()) characters += entry.size();
+    QVERIFY(characters <= InputHistory::mostCharacters);
+    QCOMPARE(history.entries().last(), QString(1'000'000, QLatin1Char('9')));
+  }
+
   void linesRoundTrip_data() {
     QTest::addColumn<QString>("input");
     QTest::newRow("plain") << "1+1";
@@ -43,5 +140,5 @@ class TestHistory : public QObject {
   }
 };
 
-QTEST_MAIN(TestHistory)
+QTEST_GUILESS_MAIN(TestHistory)
 #include "tst_history.moc"
