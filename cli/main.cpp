@@ -30,6 +30,7 @@ constexpr int openFlags = _O_RDONLY | _O_BINARY;
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 #define BRANTEL_READ read
 #define BRANTEL_OPEN open
@@ -216,6 +217,51 @@ int finish(cli::Session& session, Streams& streams) {
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void onInterrupt(int) { interrupted = 1; }
 
+// The terminal's modes as the session found them, put back when it ends,
+// also by SIGTERM, SIGQUIT or SIGHUP at the prompt (the line editor keeps
+// the terminal in raw mode while it reads).
+termios foundModes{};
+extern "C" void onEndingSignal(int signal) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+// Between prompts the terminal reads key by key instead of a line at a
+// time. The line editor prints its prompt a moment before it switches to
+// raw mode, and a Control-D typed in that moment would otherwise be taken
+// by the terminal's own line editing as the end of an empty line, reach the
+// line editor as a NUL byte, and be lost.
+class KeyByKey {
+ public:
+  KeyByKey() : active_(tcgetattr(STDIN_FILENO, &foundModes) == 0) {
+    if (!active_) return;
+    keys_ = foundModes;
+    keys_.c_lflag &= ~tcflag_t(ICANON);
+    keys_.c_cc[VMIN] = 1;
+    keys_.c_cc[VTIME] = 0;
+    struct sigaction ending {};
+    ending.sa_handler = onEndingSignal;
+    sigemptyset(&ending.sa_mask);
+    for (const int signal : {SIGTERM, SIGQUIT, SIGHUP}) sigaction(signal, &ending, nullptr);
+    resume();
+  }
+  ~KeyByKey() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &foundModes);
+  }
+  KeyByKey(const KeyByKey&) = delete;
+  KeyByKey& operator=(const KeyByKey&) = delete;
+
+  // Again after the line editor has put its idea of the normal modes back.
+  void resume() const {
+    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &keys_);
+  }
+
+ private:
+  bool active_;
+  termios keys_{};
+};
+
 // Tab completion: names of the session, members after "name.".
 const cli::LineEditor* completingEditor = nullptr;
 cli::Session* completing = nullptr;
@@ -275,6 +321,7 @@ int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& st
   *editor.completionEntryFunction = noCompletion;
   *editor.basicWordBreakCharacters = " \t\n+-*/^()=,<>!&|";
   *editor.completionAppendCharacter = '\0';
+  const KeyByKey keyByKey;
   const std::string history = historyFile();
   editor.stifleHistory(historyEntries);
   // A missing or unreadable file leaves the history empty.
@@ -284,6 +331,7 @@ int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& st
     if (streams.outputFailed()) return troubleStatus;
     interrupted = 0;
     const std::unique_ptr<char, decltype(&std::free)> input(editor.readline(">> "), &std::free);
+    keyByKey.resume();
     if (!input && interrupted) {
       streams.out << '\n';
       continue;

@@ -132,8 +132,10 @@ MainWindow::~MainWindow() {
   // Ended by exit or quit, the window is still shown here.
   if (isVisible()) saveLayout();
   // The Variables tree reads the session's values, and the interpreter goes
-  // before the window's widgets do: the tree lets go of them first.
-  variablesDock_->disconnect(this);
+  // before the window's widgets do: the tree lets go of them first. The
+  // dock hides while the base class closes the window, and nothing here
+  // may hear of it by then.
+  variablesDock_->disconnect();
   if (variables_ != nullptr) variables_->model()->clear();
 }
 

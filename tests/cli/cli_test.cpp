@@ -407,6 +407,9 @@ struct Interactive {
                        const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     pid = forkpty(&terminal.master, nullptr, nullptr, nullptr);
     if (pid == 0) {
+      // No core file from a test that ends the program with SIGQUIT.
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
       setenv("TERM", "dumb", 1);
       setenv("NO_COLOR", "1", 1);
       for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
@@ -519,6 +522,55 @@ TEST(CliInteractive, AnUnwritableHistoryNeverStopsTheProgram) {
   ASSERT_TRUE(session.enter("1+1\r", "2\r\n")) << session.terminal.seen;
   ASSERT_TRUE(session.enter("\x1b[A\r", "2\r\n")) << session.terminal.seen;
   EXPECT_EQ(session.finish(), 0);
+}
+
+// A Control-D typed as soon as the prompt shows, before the line editor
+// has switched the terminal to raw mode, still ends the session.
+TEST(CliInteractive, ControlDRightAfterThePromptEnds) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    Interactive session({"-q"}, utf8);
+    ASSERT_TRUE(session.terminal.waitFor(">> ")) << session.terminal.seen;
+    ASSERT_EQ(write(session.terminal.master, "\x04", 1), 1);
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (waitpid(session.pid, &status, WNOHANG) == 0) {
+      char drain[256];
+      pollfd fd{session.terminal.master, POLLIN, 0};
+      if (poll(&fd, 1, 20) > 0 && read(session.terminal.master, drain, sizeof drain) <= 0) {
+        // The child closed its side; keep waiting for it to exit.
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(session.pid, SIGKILL);
+        waitpid(session.pid, &status, 0);
+        FAIL() << "attempt " << attempt << ": Control-D was lost: " << session.terminal.seen;
+      }
+    }
+    close(session.terminal.master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+}
+
+// Ended by a signal at the prompt, the program leaves the terminal as it
+// found it: reading whole lines, with echo.
+TEST(CliInteractive, EndingSignalsLeaveTheTerminalAsFound) {
+  for (const int signal : {SIGTERM, SIGQUIT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    Interactive session({"-q"}, utf8);
+    ASSERT_TRUE(session.enter("1+1\r", "2\r\n")) << session.terminal.seen;
+    ASSERT_TRUE(session.terminal.waitFor(">> ")) << session.terminal.seen;
+    ASSERT_TRUE(session.terminal.type("7*6"));
+    termios modes{};
+    ASSERT_EQ(tcgetattr(session.terminal.master, &modes), 0);
+    ASSERT_EQ(modes.c_lflag & ICANON, 0u) << "the line editor reads in raw mode";
+    kill(session.pid, signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(session.pid, &status, 0), session.pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal);
+    ASSERT_EQ(tcgetattr(session.terminal.master, &modes), 0);
+    EXPECT_NE(modes.c_lflag & ICANON, 0u);
+    EXPECT_NE(modes.c_lflag & ECHO, 0u);
+    close(session.terminal.master);
+  }
 }
 
 TEST(CliInteractive, PromptsEditsAndEndsOnControlD) {
