@@ -2,10 +2,12 @@
 #include "gui/history.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QThread>
 #include <algorithm>
 
 void InputHistory::add(const QString& input) {
@@ -137,12 +139,16 @@ namespace {
 // Serialises the windows' writes to one history file: an append never
 // lands in a file that another window is replacing. A lock left by a
 // process that died is taken over; one that cannot be had in time lets the
-// write go ahead alone rather than lose the input.
+// write go ahead alone rather than lose the input. Tried every millisecond:
+// QLockFile's own waiting doubles its pauses from a tenth of a second, and
+// a window that writes often would keep the lock from one that waits.
 class HistoryLock {
  public:
   explicit HistoryLock(const QString& path) : lock_(path + QStringLiteral(".lock")) {
     lock_.setStaleLockTime(10'000);
-    held_ = lock_.tryLock(2'000);
+    QElapsedTimer waited;
+    waited.start();
+    while (!(held_ = lock_.tryLock(0)) && waited.elapsed() < 5'000) QThread::msleep(1);
   }
   bool held() const { return held_; }
 

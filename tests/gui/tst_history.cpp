@@ -3,11 +3,9 @@
 #include <QTemporaryDir>
 #include <QMap>
 #include <QTest>
+#include <QProcess>
+#include <memory>
 #include <vector>
-#ifdef Q_OS_UNIX
-#include <sys/wait.h>
-#include <unistd.h>
-#endif
 
 #include "gui/history.h"
 
@@ -55,29 +53,23 @@ class TestHistory : public QObject {
     }
   }
 
-#ifdef Q_OS_UNIX
   // Two processes writing at once, each compacting now and then: each one's
-  // surviving entries are the newest it wrote, with no gap.
+  // surviving entries are the newest it wrote, with no gap (a write lost to
+  // a compaction would leave one).
   void processesWritingAtOnceLoseNothing() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("history"));
     constexpr int each = 2500;
-    std::vector<pid_t> children;
+    std::vector<std::unique_ptr<QProcess>> writers;
     for (const char* name : {"a", "b"}) {
-      const pid_t child = fork();
-      QVERIFY(child >= 0);
-      if (child == 0) {
-        InputHistory history;
-        history.attachFile(path);
-        for (int i = 0; i < each; ++i) history.add(QStringLiteral("%1%2").arg(QLatin1String(name)).arg(i));
-        _exit(0);
-      }
-      children.push_back(child);
+      auto& writer = writers.emplace_back(std::make_unique<QProcess>());
+      writer->start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--append"), path, QLatin1String(name), QString::number(each)});
     }
-    for (const pid_t child : children) {
-      int status = 0;
-      QCOMPARE(waitpid(child, &status, 0), child);
-      QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const auto& writer : writers) {
+      QVERIFY(writer->waitForFinished(60'000));
+      QCOMPARE(writer->exitStatus(), QProcess::NormalExit);
+      QCOMPARE(writer->exitCode(), 0);
     }
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -85,13 +77,14 @@ class TestHistory : public QObject {
     for (const QByteArray& line : file.readAll().split('\n')) {
       if (!line.isEmpty()) kept[QLatin1Char(line.at(0))].append(line.mid(1).toInt());
     }
-    QVERIFY(kept['a'].size() + kept['b'].size() >= InputHistory::capacity);
+    // A writer that finished long before the other may have no entry left.
+    QVERIFY(!kept.isEmpty());
+    QVERIFY(kept.value('a').size() + kept.value('b').size() >= InputHistory::capacity);
     for (const QList<int>& numbers : kept) {
       QCOMPARE(numbers.last(), each - 1);
       for (qsizetype i = 1; i < numbers.size(); ++i) QCOMPARE(numbers.at(i), numbers.at(i - 1) + 1);
     }
   }
-#endif
 
   // The newest thousand inputs survive whatever their length up to the
   // saved limit; a longer one is walked in its session only.
@@ -140,5 +133,18 @@ class TestHistory : public QObject {
   }
 };
 
-QTEST_GUILESS_MAIN(TestHistory)
+// With "--append FILE NAME COUNT", a writer for the test of processes
+// writing at once: adds NAME0, NAME1, ... to the history in FILE.
+int main(int argc, char* argv[]) {
+  QCoreApplication application(argc, argv);
+  const QStringList arguments = QCoreApplication::arguments();
+  if (arguments.size() == 5 && arguments.at(1) == QLatin1String("--append")) {
+    InputHistory history;
+    history.attachFile(arguments.at(2));
+    for (int i = 0; i < arguments.at(4).toInt(); ++i) history.add(arguments.at(3) + QString::number(i));
+    return 0;
+  }
+  TestHistory test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_history.moc"
