@@ -40,7 +40,8 @@ Loaded load() {
                  find(library, "rl_attempted_completion_over", editor.attemptedCompletionOver) &&
                  find(library, "rl_completion_entry_function", editor.completionEntryFunction) &&
                  find(library, "rl_basic_word_break_characters", editor.basicWordBreakCharacters) &&
-                 find(library, "rl_completion_append_character", editor.completionAppendCharacter);
+                 find(library, "rl_completion_append_character", editor.completionAppendCharacter) &&
+                 find(library, "rl_getc_function", editor.getcFunction);
   if (!loaded.found) dlclose(library);
   return loaded;
 }
@@ -51,7 +52,7 @@ Loaded load() {
   return {LineEditor{::readline, ::add_history, ::stifle_history, ::read_history, ::write_history,
                      ::rl_completion_matches, &::rl_catch_signals, &::rl_attempted_completion_function,
                      &::rl_attempted_completion_over, &::rl_completion_entry_function,
-                     &::rl_basic_word_break_characters, &::rl_completion_append_character},
+                     &::rl_basic_word_break_characters, &::rl_completion_append_character, &::rl_getc_function},
           true};
 }
 

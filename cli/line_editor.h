@@ -24,6 +24,7 @@ struct LineEditor {
   decltype(&::rl_completion_entry_function) completionEntryFunction;
   decltype(&::rl_basic_word_break_characters) basicWordBreakCharacters;
   decltype(&::rl_completion_append_character) completionAppendCharacter;
+  decltype(&::rl_getc_function) getcFunction;
 };
 
 // The line editor, loaded on the first call; null when the library cannot

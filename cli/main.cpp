@@ -29,6 +29,7 @@ constexpr int openFlags = _O_RDONLY | _O_BINARY;
 #else
 #include <fcntl.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -212,10 +213,90 @@ int finish(cli::Session& session, Streams& streams) {
   return streams.outputFailed() ? troubleStatus : session.exitStatus();
 }
 
+// True when the terminal's characters are UTF-8 (the user's locale says so).
+bool utf8Terminal() {
+#ifdef _WIN32
+  return true;
+#else
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+#endif
+}
+
 #ifdef BRANTEL_HAVE_LIBEDIT
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void onInterrupt(int) { interrupted = 1; }
+
+// The line editor's keys are read here rather than by the editor itself, so
+// that Control-C always ends the wait for a key: SIGINT is held back except
+// while waiting (ppoll lets it through atomically), so it can neither slip
+// in between the look at the flag and the wait nor arrive while the editor
+// is busy drawing and be missed.
+sigset_t waitingMask;
+bool keysAreUtf8 = true;
+
+// The next byte typed; -1 at the end of input or when interrupted.
+int readByte() {
+  for (;;) {
+    if (interrupted) return -1;
+    pollfd key{STDIN_FILENO, POLLIN, 0};
+    if (ppoll(&key, 1, nullptr, &waitingMask) < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    unsigned char byte = 0;
+    const ssize_t got = ::read(STDIN_FILENO, &byte, 1);
+    if (got == 1) return byte;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return -1;
+  }
+}
+
+// One character for the editor, which takes it as a wide character: a UTF-8
+// sequence is decoded here (an invalid one gives U+FFFD); in other locales
+// a byte is a character.
+extern "C" int readKey(FILE*) {
+  const int first = readByte();
+  if (first < 0x80 || !keysAreUtf8) return first;
+  int more = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+  if (more == 0 || first > 0xF4) return 0xFFFD;
+  int code = first & (0x3F >> more);
+  while (more-- > 0) {
+    const int next = readByte();
+    if (next < 0) return -1;
+    if ((next & 0xC0) != 0x80) return 0xFFFD;
+    code = (code << 6) | (next & 0x3F);
+  }
+  return code;
+}
+
+// Holds SIGINT back for the prompt's life, but for the waits in readByte.
+class InterruptOnlyWhileWaiting {
+ public:
+  InterruptOnlyWhileWaiting() {
+    sigemptyset(&interrupt_);
+    sigaddset(&interrupt_, SIGINT);
+    sigprocmask(SIG_BLOCK, &interrupt_, &previous_);
+    waitingMask = previous_;
+    sigdelset(&waitingMask, SIGINT);
+  }
+  ~InterruptOnlyWhileWaiting() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  InterruptOnlyWhileWaiting(const InterruptOnlyWhileWaiting&) = delete;
+  InterruptOnlyWhileWaiting& operator=(const InterruptOnlyWhileWaiting&) = delete;
+
+  // Forgets a Control-C pressed since the last prompt, while a line ran.
+  void forget() const {
+    const timespec now{};
+    while (sigtimedwait(&interrupt_, nullptr, &now) > 0) {
+    }
+    interrupted = 0;
+  }
+
+ private:
+  sigset_t interrupt_{};
+  sigset_t previous_{};
+};
 
 // The terminal's modes as the session found them, put back when it ends,
 // also by SIGTERM, SIGQUIT or SIGHUP at the prompt (the line editor keeps
@@ -322,6 +403,10 @@ int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& st
   *editor.basicWordBreakCharacters = " \t\n+-*/^()=,<>!&|";
   *editor.completionAppendCharacter = '\0';
   const KeyByKey keyByKey;
+  const InterruptOnlyWhileWaiting interruptions;
+  keysAreUtf8 = utf8Terminal();
+  // Before any other call into the editor, which sets itself up on the first.
+  *editor.getcFunction = readKey;
   const std::string history = historyFile();
   editor.stifleHistory(historyEntries);
   // A missing or unreadable file leaves the history empty.
@@ -329,7 +414,7 @@ int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& st
   for (;;) {
     session.flush();
     if (streams.outputFailed()) return troubleStatus;
-    interrupted = 0;
+    interruptions.forget();
     const std::unique_ptr<char, decltype(&std::free)> input(editor.readline(">> "), &std::free);
     keyByKey.resume();
     if (!input && interrupted) {
@@ -429,15 +514,6 @@ int runInteractive(cli::Session& session, Streams& streams, bool banner) {
   return finish(session, streams);
 }
 
-// True when the terminal's characters are UTF-8 (the user's locale says so).
-bool utf8Terminal() {
-#ifdef _WIN32
-  return true;
-#else
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-#endif
-}
 
 struct Options {
   std::vector<Source> sources;
