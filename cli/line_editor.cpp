@@ -32,8 +32,6 @@ Loaded load() {
   LineEditor& editor = loaded.editor;
   loaded.found = find(library, "readline", editor.readline) && find(library, "add_history", editor.addHistory) &&
                  find(library, "stifle_history", editor.stifleHistory) &&
-                 find(library, "read_history", editor.readHistory) &&
-                 find(library, "write_history", editor.writeHistory) &&
                  find(library, "rl_completion_matches", editor.completionMatches) &&
                  find(library, "rl_catch_signals", editor.catchSignals) &&
                  find(library, "rl_attempted_completion_function", editor.attemptedCompletionFunction) &&
@@ -49,7 +47,7 @@ Loaded load() {
 #else
 
 Loaded load() {
-  return {LineEditor{::readline, ::add_history, ::stifle_history, ::read_history, ::write_history,
+  return {LineEditor{::readline, ::add_history, ::stifle_history,
                      ::rl_completion_matches, &::rl_catch_signals, &::rl_attempted_completion_function,
                      &::rl_attempted_completion_over, &::rl_completion_entry_function,
                      &::rl_basic_word_break_characters, &::rl_completion_append_character, &::rl_getc_function},

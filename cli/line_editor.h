@@ -14,8 +14,6 @@ struct LineEditor {
   decltype(&::readline) readline;
   decltype(&::add_history) addHistory;
   decltype(&::stifle_history) stifleHistory;
-  decltype(&::read_history) readHistory;
-  decltype(&::write_history) writeHistory;
   decltype(&::rl_completion_matches) completionMatches;
   // The editor's settings, where it keeps them.
   decltype(&::rl_catch_signals) catchSignals;

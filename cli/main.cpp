@@ -40,6 +40,7 @@ constexpr int openFlags = O_RDONLY;
 #endif
 
 #ifdef BRANTEL_HAVE_LIBEDIT
+#include "cli/history.h"
 #include "cli/line_editor.h"
 #endif
 
@@ -204,8 +205,6 @@ Outcome feedLines(int fd, bool script, cli::Session& session, Streams& streams) 
   if (!line.empty()) feedLine(line);
   return session.quitRequested() ? Outcome::Quit : Outcome::Continue;
 }
-
-constexpr int historyEntries = 1000;
 
 // Flushes what is left; the exit status of the whole session.
 int finish(cli::Session& session, Streams& streams) {
@@ -407,10 +406,9 @@ int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& st
   keysAreUtf8 = utf8Terminal();
   // Before any other call into the editor, which sets itself up on the first.
   *editor.getcFunction = readKey;
-  const std::string history = historyFile();
-  editor.stifleHistory(historyEntries);
-  // A missing or unreadable file leaves the history empty.
-  if (!history.empty()) (void)editor.readHistory(history.c_str());
+  cli::HistoryFile history(historyFile());
+  editor.stifleHistory(int(cli::HistoryFile::capacity));
+  for (const std::string& entry : history.read()) editor.addHistory(entry.c_str());
   for (;;) {
     session.flush();
     if (streams.outputFailed()) return troubleStatus;
@@ -428,9 +426,9 @@ int runEditing(const cli::LineEditor& editor, cli::Session& session, Streams& st
     const std::string_view typed = input.get();
     if (typed.find_first_not_of(" \t\r") != std::string_view::npos) {
       editor.addHistory(input.get());
-      // Written after every input, so that a crash loses nothing; an
+      // Added to the file at once, so that a crash loses nothing; an
       // unwritable file keeps the history in memory only.
-      if (!history.empty()) (void)editor.writeHistory(history.c_str());
+      history.append(typed);
     }
     session.feed(input.get());
     if (session.quitRequested()) break;
