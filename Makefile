@@ -46,6 +46,7 @@ bench: deps
 	build-bench/bench/format_check 50
 	build-bench/bench/console_bench
 	build-bench/bench/console_bench --inspector
+	build-bench/bench/console_bench --long
 	bench/startup build-bench
 
 # The engine's fuzzer for FUZZ_SECONDS (clang, ASan, UBSan).

@@ -2,7 +2,9 @@
 // Time of one evaluation in the real window, from evaluate() to the fragment
 // shown, with 0, 1,000, 10,000 and 100,000 entries already in the console.
 // Typing the input runs the live preview; with --inspector the Variables
-// panel is shown and refreshed too.
+// panel is shown and refreshed too. With --long: one input of a million
+// characters without a blank (1+1+...+1), from evaluate() to the repainted
+// console, and a resize of the window after it.
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -50,12 +52,50 @@ double residentMiB() {
 
 }  // namespace
 
+// The longest input, evaluated and shown; then the window resized.
+int longInput(MainWindow& window, QLineEdit* line) {
+  QString input = QStringLiteral("1");
+  while (input.size() + 2 <= 999'999) input += QStringLiteral("+1");
+  QElapsedTimer timer;
+  timer.start();
+  line->setText(input);
+  QApplication::processEvents();
+  const double typed = double(timer.nsecsElapsed()) / 1e6;
+  timer.restart();
+  QMetaObject::invokeMethod(&window, "evaluate", Qt::DirectConnection);
+  QApplication::processEvents();
+  const double shown = double(timer.nsecsElapsed()) / 1e6;
+  timer.restart();
+  window.resize(300, 480);
+  QApplication::processEvents();
+  const double resized = double(timer.nsecsElapsed()) / 1e6;
+  std::printf("an input of %lld characters without a blank: in the input line in %.1f ms, evaluated and\n"
+              "shown in %.1f ms, the window resized in %.1f ms\n",
+              static_cast<long long>(input.size()), typed, shown, resized);
+  // What each further such input keeps: resident memory after ten more.
+  const double before = residentMiB();
+  for (int i = 0; i < 10; ++i) {
+    line->setText(input);
+    QMetaObject::invokeMethod(&window, "evaluate", Qt::DirectConnection);
+    QApplication::processEvents();
+  }
+  std::printf("resident memory %.1f MiB, %.2f MiB more for each further input\n", residentMiB(),
+              (residentMiB() - before) / 10);
+  const bool ok = shown < 100 && resized < 100;
+  std::printf("target (each under 100 ms): %s\n", ok ? "met" : "NOT met");
+  return 0;
+}
+
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   MainWindow window;
   window.resize(360, 520);
   window.show();
+  if (argc > 1 && QByteArray(argv[1]) == "--long") {
+    QApplication::processEvents();
+    return longInput(window, window.findChild<QLineEdit*>(QStringLiteral("lineEdit")));
+  }
   const bool inspector = argc > 1 && QByteArray(argv[1]) == "--inspector";
   if (inspector) window.findChild<QDockWidget*>(QStringLiteral("inspector"))->show();
   QApplication::processEvents();

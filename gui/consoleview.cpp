@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -13,9 +14,26 @@
 #include <algorithm>
 #include <cmath>
 
+QString shownText(const QString& text) {
+  if (text.size() <= longestShown) return text;
+  return text.left(longestShown) + QCoreApplication::translate("ConsoleView", " \u2026 (%L1 characters)").arg(text.size());
+}
+
+KeptText::KeptText(const QString& text) {
+  if (text.size() <= longestShown) {
+    short_ = text;
+  } else {
+    packed_ = qCompress(text.toUtf8());
+  }
+}
+
+QString KeptText::text() const { return packed_.isEmpty() ? short_ : QString::fromUtf8(qUncompress(packed_)); }
+
 QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor) {
-  QString fragment = QStringLiteral("&gt;&gt; ") + source.toHtmlEscaped() + QStringLiteral("<br>");
-  const QString text = QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size())).toHtmlEscaped();
+  const bool feed = source.endsWith(QLatin1Char('\n'));
+  const QString echo = shownText(feed ? source.chopped(1) : source) + (feed ? QStringLiteral("\n") : QString());
+  QString fragment = QStringLiteral("&gt;&gt; ") + echo.toHtmlEscaped() + QStringLiteral("<br>");
+  const QString text = shownText(QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size()))).toHtmlEscaped();
   if (outcome.failed) {
     fragment += QStringLiteral("<span style=\"color:%1;\">").arg(errorColor) + text + QStringLiteral("</span>");
   } else {
@@ -78,7 +96,8 @@ ConsoleView::ConsoleView(QWidget* parent) : QTextEdit(parent) {
 void ConsoleView::addEntry(const QString& source, const script::Outcome& outcome) {
   QString shown = QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size()));
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
-  entries_.append({shown, outcome.failed});
+  entries_.append({KeptText(source.endsWith(QLatin1Char('\n')) ? source.chopped(1) : source), KeptText(shown),
+                   outcome.failed});
 
   const QString errorColor = errorColorOn(palette().color(QPalette::Base)).name();
   QString fragment = consoleFragment(source, outcome, errorColor);
@@ -98,7 +117,7 @@ qsizetype ConsoleView::entryAt(const QPoint& viewportPosition) const {
 }
 
 void ConsoleView::copyNewestResult() const {
-  if (!entries_.isEmpty()) QApplication::clipboard()->setText(entries_.last().text);
+  if (!entries_.isEmpty()) QApplication::clipboard()->setText(entries_.last().text());
 }
 
 // Line and paragraph separators become line feeds, and the blank that an
@@ -142,11 +161,16 @@ void ConsoleView::contextMenuEvent(QContextMenuEvent* event) {
   menu.addAction(tr("Select All"), this, &QTextEdit::selectAll)->setShortcut(QKeySequence::SelectAll);
   menu.addSeparator();
   QAction* copyResult = menu.addAction(tr("Copy Result"), this, [this, entry] {
-    QApplication::clipboard()->setText(entries_.at(entry).text);
+    QApplication::clipboard()->setText(entries_.at(entry).text());
   });
   copyResult->setEnabled(entry >= 0);
+  // The input whole, also where the echo is shortened.
+  QAction* copyInput = menu.addAction(tr("Copy Input"), this, [this, entry] {
+    QApplication::clipboard()->setText(entries_.at(entry).input.text());
+  });
+  copyInput->setEnabled(entry >= 0);
   QAction* insert = menu.addAction(tr("Insert into Input"), this, [this, entry] {
-    emit insertRequested(entries_.at(entry).text);
+    emit insertRequested(entries_.at(entry).text());
   });
   insert->setEnabled(entry >= 0 && !entries_.at(entry).failed);
   menu.exec(event->globalPos());

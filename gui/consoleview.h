@@ -13,9 +13,32 @@
 
 // One console entry: the echo of the source (its line feed included), a
 // break, the outcome (in `errorColor` when it failed) and a break. Every text
-// is escaped, so that no input can inject markup into the console.
+// is escaped, so that no input can inject markup into the console. An echo
+// or outcome longer than `longestShown` characters is shown shortened, with
+// its length stated.
 QString consoleFragment(const QString& source, const script::Outcome& outcome,
                         const QString& errorColor = QStringLiteral("#ff0000"));
+
+// The most characters of one echo or outcome the console lays out: a long
+// line without a blank (1+1+...+1) is laid out in time that grows much
+// faster than its length, and would freeze the window on every resize.
+constexpr qsizetype longestShown = 4'000;
+// A text as the console shows it: whole up to `longestShown` characters,
+// otherwise its beginning and its length.
+QString shownText(const QString& text);
+
+// A text kept for copying: as it is when short, compressed when long, so
+// that long inputs do not pile up in memory.
+class KeptText {
+ public:
+  KeptText() = default;
+  explicit KeptText(const QString& text);
+  QString text() const;
+
+ private:
+  QString short_;
+  QByteArray packed_;
+};
 
 // The contrast ratio of two colours as the Web Content Accessibility
 // Guidelines define it: 1 (the same) to 21 (black on white).
@@ -30,11 +53,13 @@ class ConsoleView : public QTextEdit {
   Q_OBJECT
 
  public:
-  // What one entry showed as its outcome, as plain text, and whether it was
-  // an error.
+  // One entry: its input as evaluated and its outcome, whole and as plain
+  // text, and whether it was an error.
   struct Entry {
-    QString text;
+    KeptText input;
+    KeptText outcome;
     bool failed = false;
+    QString text() const { return outcome.text(); }
   };
 
   explicit ConsoleView(QWidget* parent = nullptr);

@@ -353,7 +353,7 @@ void MainWindow::updatePreview(const QString& typed) {
 void MainWindow::insertNewestResult() {
   const auto& entries = console_->entries();
   const auto newest = std::find_if(entries.crbegin(), entries.crend(), [](const auto& entry) { return !entry.failed; });
-  if (newest != entries.crend()) input_->insertChecked(newest->text);
+  if (newest != entries.crend()) input_->insertChecked(newest->text());
   input_->setFocus(Qt::OtherFocusReason);
 }
 

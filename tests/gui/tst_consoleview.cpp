@@ -41,7 +41,27 @@ class TestConsoleView : public QObject {
                                             ">> 2 + 1", "3"}));
     QCOMPARE(console.entries().size(), 3);
     QVERIFY(console.entries().at(1).failed);
-    QCOMPARE(console.entries().at(2).text, QStringLiteral("3"));
+    QCOMPARE(console.entries().at(2).text(), QStringLiteral("3"));
+    QCOMPARE(console.entries().at(1).input.text(), QStringLiteral("x"));
+  }
+
+  // A long echo or outcome is shown shortened with its length, and copied
+  // whole.
+  void longTextsAreShownShortAndCopiedWhole() {
+    ConsoleView console;
+    QString input = QStringLiteral("1");
+    while (input.size() < 9'999) input += QStringLiteral("+1");
+    const QByteArray error = "near line 1: Variable \"" + QByteArray(5'000, 'x') + "\" is undefined";
+    console.addEntry(input + QLatin1Char('\n'), {true, error.toStdString()});
+    const QStringList lines = consoleLines(console);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines.at(0).startsWith(QStringLiteral(">> 1+1+1")));
+    QVERIFY(lines.at(0).endsWith(QStringLiteral("(9,999 characters)")));
+    QVERIFY(lines.at(0).size() < longestShown + 100);
+    QVERIFY(lines.at(1).endsWith(QStringLiteral("(5,037 characters)")));
+    QCOMPARE(console.entries().at(0).input.text(), input);
+    QCOMPARE(console.entries().at(0).text(), QString::fromLatin1(error));
+    QCOMPARE(shownText(QStringLiteral("short")), QStringLiteral("short"));
   }
 
   // Errors read in every palette: the designed red on a light console, a
