@@ -26,6 +26,13 @@ class Interpreter;
 // recording allocates nothing once it has grown to the longest look-ahead.
 class TokenQueue {
  public:
+  // Gives back the room a long look-ahead made the array grow to.
+  void release() {
+    if (tokens_.capacity() > roomKept) BudgetVector<TokenHandle>().swap(tokens_);
+  }
+  std::size_t capacity() const { return tokens_.capacity(); }
+  // Back to room for `count` tokens, when it has more; only while empty.
+  void shrinkTo(std::size_t count);
   bool empty() const { return head_ == count_; }
   void push_back(TokenHandle token) {
     tokens_.push_back(std::move(token));
@@ -44,7 +51,9 @@ class TokenQueue {
   }
 
  private:
-  std::vector<TokenHandle> tokens_;
+  // The room kept from line to line: enough for any ordinary line.
+  static constexpr std::size_t roomKept = 4096;
+  BudgetVector<TokenHandle> tokens_;
   std::size_t head_ = 0;
   std::size_t count_ = 0;
 };
@@ -115,6 +124,24 @@ class Evaluator {
   // value of the last line completed before the first failure.
   Value runProgram();
 
+  // The room of the working arrays, which counts against the memory budget.
+  // A preview puts it back as it was, so that a session that previews keeps
+  // exactly the room of one that does not, and meets the budget alike.
+  struct Room {
+    std::size_t recorded;
+    std::size_t arguments;
+    std::size_t chain;
+    std::size_t bindings;
+  };
+  Room room() const { return {recorded.capacity(), arguments_.capacity(), chain_.capacity(), bindings_.capacity()}; }
+  void restoreRoom(const Room& room);
+
+  // Gives back the room one long line made the working arrays grow to.
+  void releaseLongLineRoom() {
+    recorded.release();
+    if (arguments_.capacity() > roomKept || chain_.capacity() > roomKept) [[unlikely]] releaseArrays();
+  }
+
   // Drops what is known about the words numbered above `count`: the scanner
   // has taken them back, and their numbers will go to other words.
   void forgetWordsAfter(std::size_t count) {
@@ -177,10 +204,13 @@ class Evaluator {
   bool recoverFromFailedLine(std::string_view message);
   void abandonLine();
 
+  void releaseArrays();
+  static constexpr std::size_t roomKept = 4096;
+
   int depth_ = 0;
   // The arguments of the calls in progress, innermost last: each call
   // passes its own stretch to the native and drops it afterwards.
-  std::vector<Value> arguments_;
+  BudgetVector<Value> arguments_;
   // Where each word was last found in the scope, by word number: looking a
   // name up again costs no search while the scope's bindings keep their
   // places.
@@ -189,9 +219,9 @@ class Evaluator {
     std::uint64_t epoch = 0;
     Scope::Slot* slot = nullptr;
   };
-  std::vector<KnownBinding> bindings_;
+  BudgetVector<KnownBinding> bindings_;
   // The names of the chain being looked ahead, first to last.
-  std::vector<const WordToken*> chain_;
+  BudgetVector<const WordToken*> chain_;
 };
 
 }  // namespace script

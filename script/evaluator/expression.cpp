@@ -58,6 +58,35 @@ void Evaluator::store(Value& target, Value value) {
   scope.retire(std::move(old));
 }
 
+namespace {
+
+// Room for exactly `count` elements, when the vector has more; its elements
+// go (they are empty or a cache between inputs). The old room is given back
+// before the new is taken, so that this stays within the budget.
+template <class T>
+void shrinkRoom(BudgetVector<T>& vector, std::size_t count) {
+  if (vector.capacity() <= count) return;
+  BudgetVector<T>().swap(vector);
+  vector.reserve(count);
+}
+
+}  // namespace
+
+void TokenQueue::shrinkTo(std::size_t count) { shrinkRoom(tokens_, count); }
+
+void Evaluator::restoreRoom(const Room& room) {
+  recorded.shrinkTo(room.recorded);
+  shrinkRoom(arguments_, room.arguments);
+  shrinkRoom(chain_, room.chain);
+  shrinkRoom(bindings_, room.bindings);
+}
+
+// Between runs, when nothing is on them.
+void Evaluator::releaseArrays() {
+  if (arguments_.capacity() > roomKept) BudgetVector<Value>().swap(arguments_);
+  if (chain_.capacity() > roomKept) BudgetVector<const WordToken*>().swap(chain_);
+}
+
 Scope::Slot* Evaluator::findSlot(const WordToken& word) {
   Scope::Slot* slot = scope.findSlot(word.lexeme);
   if (slot != nullptr) {
@@ -403,7 +432,7 @@ Value Evaluator::callFunction(Value& ref) {
   // This call's arguments go on the shared stack after those of the calls
   // that enclose it, and leave it however the call ends.
   struct ArgumentsScope {
-    std::vector<Value>& stack;
+    BudgetVector<Value>& stack;
     const std::size_t base = stack.size();
     ~ArgumentsScope() { stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end()); }
   } scope{arguments_};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The line loop: runs a text line by line, reports every failure with its
 // line number, and after a script error goes on with the following lines.
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -26,7 +27,8 @@ void Evaluator::reportLineFailure(std::string_view message) {
 
 // Skips the rest of a failed line, recorded tokens first, up to and including
 // its newline. A script error met on the way (a malformed number further on)
-// is reported like any other of the line and skipping goes on. Returns false
+// is reported like any other of the line and skipping goes on; once no
+// more words can be made, the rest is passed over as bytes. Returns false
 // when the text ran out first, or when skipping itself failed otherwise,
 // after reporting it.
 bool Evaluator::skipRestOfLine() {
@@ -36,6 +38,15 @@ bool Evaluator::skipRestOfLine() {
       advance();
     } catch (const ScriptError& error) {
       reportLineFailure(std::string(": ") + error.what());
+    } catch (const std::bad_alloc&) {
+      // A new word past the memory budget: the rest of the line is passed
+      // over as bytes, which needs no memory.
+      try {
+        scanner.skipToLineEnd(current);
+      } catch (const EndOfInput&) {
+        reportFailure(scanner.line - 1, messages::unexpectedEnd);
+        return false;
+      }
     } catch (const EndOfInput&) {
       reportFailure(scanner.line - 1, messages::unexpectedEnd);
       return false;

@@ -36,6 +36,14 @@ Interpreter::Interpreter() : evaluator_(scanner_, globals_, *this) {
 // Taken into both of its callers: a line's run then costs one call less.
 BRANTEL_INLINE Value Interpreter::runSource() {
   const QuitHandlerScope quit(&quitHandler_);
+  // After the run, however it ends: what one long line needed is not kept.
+  struct ReleaseRoom {
+    Interpreter& interpreter;
+    ~ReleaseRoom() {
+      interpreter.scanner_.releaseLongLineRoom();
+      interpreter.evaluator_.releaseLongLineRoom();
+    }
+  } release{*this};
   try {
     return evaluator_.runProgram();
   } catch (...) {
@@ -72,6 +80,7 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
   TokenQueue savedRecorded;
   if (!evaluator_.recorded.empty()) savedRecorded = std::exchange(evaluator_.recorded, {});
   const bool savedReplaying = std::exchange(evaluator_.replaying, false);
+  const Evaluator::Room savedRoom = evaluator_.room();
   const std::int64_t savedLimit = MemoryBudget::limit();
   const std::int64_t failuresBefore = MemoryBudget::failures();
   MemoryBudget::setLimit(std::min(savedLimit, MemoryBudget::used() + previewBudget));
@@ -114,6 +123,12 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
   scanner_.rollback(std::move(scanned));
   evaluator_.forgetWordsAfter(wordsBefore);
   MemoryBudget::setLimit(savedLimit);
+  // Less room than the preview gave back; should even that fail, the arrays
+  // are left empty, which the next input grows again.
+  try {
+    evaluator_.restoreRoom(savedRoom);
+  } catch (...) {
+  }
   lastError_ = std::move(savedError);
   errorPending_ = savedPending;
   return shown;

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace script {
 
@@ -48,18 +49,24 @@ class MemoryBudget {
   static inline thread_local std::int64_t failures_ = 0;
 };
 
-// A standard allocator that counts what it hands out against the budget.
-// Stateless: every instance shares the thread's budget.
-template <class T>
+// A standard allocator that counts what it hands out against the budget,
+// with `Extra` bytes more for each element: what the element owns outside
+// it (a binding's node owns its value). Stateless: every instance shares the
+// thread's budget.
+template <class T, std::size_t Extra = 0>
 struct BudgetAllocator {
   using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = BudgetAllocator<U, Extra>;
+  };
 
   BudgetAllocator() noexcept = default;
   template <class U>
-  BudgetAllocator(const BudgetAllocator<U>&) noexcept {}  // NOLINT: rebinding is implicit by design
+  BudgetAllocator(const BudgetAllocator<U, Extra>&) noexcept {}  // NOLINT: rebinding is implicit by design
 
   T* allocate(std::size_t count) {
-    const std::size_t bytes = count * sizeof(T);
+    const std::size_t bytes = count * (sizeof(T) + Extra);
     MemoryBudget::charge(bytes);
     try {
       return std::allocator<T>().allocate(count);
@@ -70,11 +77,16 @@ struct BudgetAllocator {
   }
   void deallocate(T* pointer, std::size_t count) noexcept {
     std::allocator<T>().deallocate(pointer, count);
-    MemoryBudget::refund(count * sizeof(T));
+    MemoryBudget::refund(count * (sizeof(T) + Extra));
   }
 
   friend bool operator==(const BudgetAllocator&, const BudgetAllocator&) noexcept { return true; }
 };
+
+// A vector whose room counts against the budget: the evaluator's working
+// arrays, which grow with the longest line.
+template <class T>
+using BudgetVector = std::vector<T, BudgetAllocator<T>>;
 
 // A member or binding name: its characters count against the budget too
 // (names longer than the short-string buffer live on the heap).

@@ -70,9 +70,10 @@ class Scope {
 
  private:
   std::unique_ptr<Scope> parent_;
-  // Names count against the memory budget, like member names.
+  // Names count against the memory budget, like member names, and so does
+  // the value each binding owns.
   using Binding = std::pair<const Name, std::unique_ptr<Value>>;
-  std::map<Name, std::unique_ptr<Value>, NameOrder, BudgetAllocator<Binding>> bindings_;
+  std::map<Name, std::unique_ptr<Value>, NameOrder, BudgetAllocator<Binding, sizeof(Value)>> bindings_;
   std::vector<std::unique_ptr<Value>> displaced_;
   static inline thread_local std::uint64_t epoch_ = 0;
 };

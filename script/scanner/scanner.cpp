@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "script/inlining.h"
+#include "script/runtime/budget.h"
 #include "script/runtime/errors.h"
 #include "script/scanner/chars.h"
 
@@ -76,9 +77,16 @@ Scanner::Checkpoint Scanner::checkpoint() {
   return Checkpoint{line, peek, std::exchange(text_, {}), std::exchange(position_, 0), made_.size()};
 }
 
+Scanner::~Scanner() { MemoryBudget::refund(charged_); }
+
+void Scanner::releaseText() { std::string().swap(text_); }
+
 void Scanner::rollback(Checkpoint&& saved) noexcept {
   if (made_.size() > saved.made) forgetRecentWords();
   while (made_.size() > saved.made) {
+    const std::size_t cost = wordCost(made_.back()->lexeme);
+    MemoryBudget::refund(cost);
+    charged_ -= cost;
     auto node = words.extract(made_.back()->lexeme);
     if (spare_.size() < maxSpare) spare_.push_back(Spare{std::move(node), std::move(made_.back())});
     made_.pop_back();
@@ -87,6 +95,20 @@ void Scanner::rollback(Checkpoint&& saved) noexcept {
   peek = saved.peek;
   text_ = std::move(saved.text);
   position_ = saved.position;
+}
+
+void Scanner::skipToLineEnd(TokenHandle& token) {
+  if (peek != '\n') {
+    const std::size_t feed = text_.find('\n', position_);
+    if (feed == std::string::npos) {
+      position_ = text_.size();
+      endOfInput();
+    }
+    position_ = feed + 1;
+  }
+  ++line;
+  peek = ' ';
+  token.setCharacter(charTag('\n'));
 }
 
 void Scanner::forgetRecentWords() {
@@ -246,6 +268,21 @@ void Scanner::scanWordAtEnd(TokenHandle& token, std::size_t end) {
 
 const WordToken& Scanner::lookUp(std::string_view lexeme) {
   if (auto found = words.find(lexeme); found != words.end()) return *found->second;
+  // Charged first: past the budget the word is not made, and the line fails
+  // as it would for exhausted memory.
+  const std::size_t cost = wordCost(lexeme);
+  MemoryBudget::charge(cost);
+  try {
+    const WordToken& made = makeIdentifier(lexeme);
+    charged_ += cost;
+    return made;
+  } catch (...) {
+    MemoryBudget::refund(cost);
+    throw;
+  }
+}
+
+const WordToken& Scanner::makeIdentifier(std::string_view lexeme) {
   for (auto spare = spare_.begin(); spare != spare_.end(); ++spare) {
     if (spare->token->lexeme != lexeme) continue;
     spare->token->index = static_cast<std::uint32_t>(made_.size() + 1);

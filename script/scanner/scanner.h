@@ -20,8 +20,15 @@ namespace script {
 class Scanner {
  public:
   Scanner();
+  ~Scanner();
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
+
+  // Gives back the room a long line made the source grow to; the room of an
+  // ordinary line is kept for the next.
+  void releaseLongLineRoom() {
+    if (text_.capacity() > roomKept) [[unlikely]] releaseText();
+  }
 
   // The next token; raises EndOfInput or the ScriptError "Bad number".
   TokenHandle scan() {
@@ -32,6 +39,11 @@ class Scanner {
   // The same, made in `token`, which must be empty; it stays empty when
   // scanning fails.
   void scanInto(TokenHandle& token);
+
+  // The rest of the line read as bytes, and its line feed made in `token`,
+  // which must be empty: for skipping a failed line once no more words can
+  // be made. Raises EndOfInput when the source ends first.
+  void skipToLineEnd(TokenHandle& token);
 
   // Stores the reference in the word table under its lexeme.
   void reserve(const WordToken& word);
@@ -108,12 +120,21 @@ class Scanner {
     return *recent;
   }
   const WordToken& lookUp(std::string_view lexeme);
+  const WordToken& makeIdentifier(std::string_view lexeme);
   static std::size_t recentSlot(std::string_view lexeme) {
     return (static_cast<unsigned char>(lexeme.front()) * 31u + static_cast<unsigned char>(lexeme.back()) * 7u +
             lexeme.size()) % recentSize;
   }
   void forgetRecentWords();
   [[noreturn]] static void endOfInput();
+  void releaseText();
+  // What one identifier in the word table costs the memory budget: its
+  // token, its text and the table's entry. Every distinct name met stays in
+  // the table, so a line of a million new names must count.
+  static std::size_t wordCost(std::string_view lexeme) { return sizeof(WordToken) + lexeme.size() + 64; }
+  static constexpr std::size_t roomKept = std::size_t{1} << 20;
+  // The budget charged for the identifiers in made_.
+  std::size_t charged_ = 0;
 
   std::string text_;
   std::size_t position_ = 0;

@@ -356,6 +356,67 @@ TEST(MemoryBudget, SelfCopiesPastTheBudgetFailAsExhaustedMemory) {
   EXPECT_EQ(session.feed("2 + 2"), "4");
 }
 
+// What a session keeps and what one line needs count against the budget:
+// the names it met, the values of its bindings, the arguments of a call and
+// the look-ahead. A line that needs more fails as exhausted memory, the
+// session goes on, and the room a long line needed is given back.
+TEST(MemoryBudget, NamesBindingsAndArgumentsCount) {
+  const auto run = [](const std::string& line) {
+    const BudgetGuard guard(std::int64_t{4} << 20);
+    Session session;
+    const std::int64_t before = MemoryBudget::used();
+    const std::string shown = session.feed(line);
+    const std::int64_t held = MemoryBudget::used() - before;
+    return std::pair{shown, std::pair{held, session.feed("2 + 2")}};
+  };
+  std::string names;
+  std::string bindings = "sin(";
+  std::string arguments = "sin(";
+  for (int i = 0; i < 100'000; ++i) {
+    names += " name" + std::to_string(i);
+    bindings += "b" + std::to_string(i) + "=1,";
+    arguments += "1,";
+  }
+  bindings += "1)";
+  arguments += "1)";
+  // The line of names fails at its first name; passing over the rest makes
+  // words only while the budget lasts, and then reads bytes.
+  const std::pair<std::string, std::string> rows[] = {
+      {names, "near line 1: Variable \"name0\" is undefined"},
+      {bindings, "near line 1: Unkown Error\n"},
+      {arguments, "near line 1: Unkown Error\n"},
+  };
+  for (const auto& [line, error] : rows) {
+    SCOPED_TRACE(error);
+    const auto [shown, after] = run(line);
+    EXPECT_EQ(shown, error);
+    EXPECT_LE(after.first, std::int64_t{4} << 20);
+    EXPECT_EQ(after.second, "4");
+  }
+  // Within the budget the same kinds of line run, and what they needed only
+  // for themselves is given back.
+  const BudgetGuard guard(std::int64_t{64} << 20);
+  Session session;
+  const std::int64_t before = MemoryBudget::used();
+  EXPECT_EQ(session.feed(arguments), "0.841470984807897");
+  EXPECT_LT(MemoryBudget::used() - before, std::int64_t{64} << 10);
+  EXPECT_EQ(session.feed(bindings), "0.841470984807897");
+  EXPECT_GT(MemoryBudget::used() - before, std::int64_t{100'000} * std::int64_t(sizeof(Value)));
+}
+
+// The budget a session's names took is given back with the session.
+TEST(MemoryBudget, ASessionGivesBackWhatItsNamesTook) {
+  const std::int64_t before = MemoryBudget::used();
+  {
+    Session session;
+    std::string names;
+    for (int i = 0; i < 1000; ++i) names += " n" + std::to_string(i);
+    session.feed(names);
+    EXPECT_GT(MemoryBudget::used(), before + 1000 * 8);
+  }
+  EXPECT_EQ(MemoryBudget::used(), before);
+}
+
 // A long member name is copied with every copy of its object: the budget
 // counts its bytes, so doubling such an object fails after a few inputs
 // instead of after the value count grows large.

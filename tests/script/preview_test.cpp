@@ -79,6 +79,9 @@ TEST(Preview, ExitDoesNotQuit) {
 TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {
   Session session;
   session.feed("1 2");  // leaves an error text behind, cleared
+  // The working arrays keep the room an input made them grow to, and that
+  // room counts against the budget; a first preview may grow them.
+  ASSERT_TRUE(session.interpreter.preview("brandNewName = otherNewName.x = 3").has_value());
   const auto line = session.interpreter.scanner().line;
   const auto words = session.interpreter.scanner().words.size();
   const auto alive = Value::alive();
