@@ -40,6 +40,7 @@ bench: deps
 	build-bench/bench/engine_bench
 	build-bench/bench/memory_bench doubling
 	build-bench/bench/memory_bench long-name
+	bench/memory-sessions build-bench
 	build-bench/bench/preview_bench
 	bench/vs-bc build-bench
 	bench/instructions build-bench
