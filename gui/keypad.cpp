@@ -1,11 +1,65 @@
 // SPDX-License-Identifier: MIT
 #include "gui/keypad.h"
 
+#include <QCoreApplication>
+#include <QPushButton>
+#include <array>
+
 #include "ui_keypad.h"
+
+namespace {
+
+// What each button is called for a screen reader, which would otherwise read
+// its glyph ("÷", "√") or nothing; and, where the name does not say it all,
+// what the button does. The captions stay as they are.
+struct Spoken {
+  const char* button;
+  const char* name;
+  const char* description;
+};
+
+constexpr std::array<Spoken, 24> spoken{{
+    {"key0", "0", nullptr},
+    {"key1", "1", nullptr},
+    {"key2", "2", nullptr},
+    {"key3", "3", nullptr},
+    {"key4", "4", nullptr},
+    {"key5", "5", nullptr},
+    {"key6", "6", nullptr},
+    {"key7", "7", nullptr},
+    {"key8", "8", nullptr},
+    {"key9", "9", nullptr},
+    {"KeyPlus", QT_TRANSLATE_NOOP("Keypad", "Plus"), nullptr},
+    {"KeyMinus", QT_TRANSLATE_NOOP("Keypad", "Minus"), nullptr},
+    {"KeyTimes", QT_TRANSLATE_NOOP("Keypad", "Multiply"), nullptr},
+    {"KeyDivide", QT_TRANSLATE_NOOP("Keypad", "Divide"), nullptr},
+    {"KeySqrt", QT_TRANSLATE_NOOP("Keypad", "Square root"),
+     QT_TRANSLATE_NOOP("Keypad", "Inserts sqrt() with the cursor between the parentheses")},
+    {"KeyPower", QT_TRANSLATE_NOOP("Keypad", "Power"), nullptr},
+    {"KeyDot", QT_TRANSLATE_NOOP("Keypad", "Decimal point"), nullptr},
+    {"KeyEquals", QT_TRANSLATE_NOOP("Keypad", "Assign"),
+     QT_TRANSLATE_NOOP("Keypad", "Inserts the assignment sign; it does not evaluate")},
+    {"KeyLeftPar", QT_TRANSLATE_NOOP("Keypad", "Open parenthesis"),
+     QT_TRANSLATE_NOOP("Keypad", "Inserts a pair of parentheses with the cursor between them")},
+    {"KeyRightPar", QT_TRANSLATE_NOOP("Keypad", "Close parenthesis"), nullptr},
+    {"KeyBackspace", QT_TRANSLATE_NOOP("Keypad", "Delete left"),
+     QT_TRANSLATE_NOOP("Keypad", "Deletes the selection, or the character left of the cursor")},
+    {"KeyClear", QT_TRANSLATE_NOOP("Keypad", "Clear input"), nullptr},
+    {"KeyPi", QT_TRANSLATE_NOOP("Keypad", "Pi"), nullptr},
+    {"KeyE", QT_TRANSLATE_NOOP("Keypad", "Euler's number e"), nullptr},
+}};
+
+}  // namespace
 
 Keypad::Keypad(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Keypad>()) {
   // Builds the buttons and connects their clicked() to the slots below by name.
   ui->setupUi(this);
+  for (const Spoken& key : spoken) {
+    auto* button = findChild<QPushButton*>(QLatin1String(key.button));
+    button->setAccessibleName(QCoreApplication::translate("Keypad", key.name));
+    if (key.description != nullptr) button->setAccessibleDescription(QCoreApplication::translate("Keypad", key.description));
+  }
+  setAccessibleName(tr("Keypad"));
 }
 
 Keypad::~Keypad() = default;

@@ -124,6 +124,7 @@ MainWindow::MainWindow(QWidget* parent)
 
   createVariablesDock();
   createMenus();
+  nameForScreenReaders();
 
   input_->setFocus(Qt::OtherFocusReason);
 }
@@ -137,6 +138,18 @@ MainWindow::~MainWindow() {
   // may hear of it by then.
   variablesDock_->disconnect();
   if (variables_ != nullptr) variables_->model()->clear();
+}
+
+// What a screen reader says for the window's parts; the visible texts stay
+// as they are.
+void MainWindow::nameForScreenReaders() {
+  input_->setAccessibleName(tr("Expression"));
+  input_->setAccessibleDescription(tr("Type an expression and press Enter to evaluate it"));
+  edit->pushButton->setAccessibleDescription(tr("Evaluates the expression"));
+  console_->setAccessibleName(tr("Results"));
+  console_->setAccessibleDescription(tr("Each expression evaluated, and its result or error"));
+  preview_->setAccessibleDescription(tr("What the expression would give"));
+  variablesDock_->setAccessibleName(tr("Variables"));
 }
 
 // The Edit and View menus, before the form's Help menu.

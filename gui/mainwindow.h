@@ -60,6 +60,7 @@ class MainWindow : public QMainWindow {
 
  private:
   void createMenus();
+  void nameForScreenReaders();
   void createVariablesDock();
   void showVariables(bool shown);
   void refreshVariables();

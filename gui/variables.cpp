@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStringList>
+#include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -182,8 +183,12 @@ VariablesPanel::VariablesPanel(script::Interpreter& interpreter, std::vector<std
   filter_->setObjectName(QStringLiteral("variablesFilter"));
   filter_->setPlaceholderText(tr("Filter"));
   filter_->setClearButtonEnabled(true);
+  filter_->setAccessibleName(tr("Filter variables"));
+  if (auto* clear = filter_->findChild<QToolButton*>()) clear->setAccessibleName(tr("Clear filter"));
   view_ = new QTreeView;
   view_->setObjectName(QStringLiteral("variables"));
+  view_->setAccessibleName(tr("Variables"));
+  view_->setAccessibleDescription(tr("Every variable with its kind and value; objects open into their members"));
   view_->setModel(model_);
   view_->setUniformRowHeights(true);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "gui/keypad.h"
 
@@ -82,6 +83,26 @@ class TestKeypad : public QObject {
     QCOMPARE(keypad.windowTitle(), QStringLiteral("Form"));
     QCOMPARE(keypad.size(), QSize(403, 172));
     QCOMPARE(keypad.findChildren<QPushButton*>().size(), 24);
+  }
+
+  // A screen reader says each button's meaning, not its glyph: the digits
+  // as digits, every other button in words.
+  void buttonsAreNamedInWords() {
+    Keypad keypad;
+    for (const QPushButton* button : keypad.findChildren<QPushButton*>()) {
+      const QString name = button->accessibleName();
+      bool digits = !name.isEmpty();
+      qsizetype longestWord = 0;
+      qsizetype word = 0;
+      for (const QChar c : name) {
+        digits = digits && c.isDigit();
+        word = c.isLetter() ? word + 1 : 0;
+        longestWord = std::max(longestWord, word);
+      }
+      QVERIFY2(digits ? name == button->text() : longestWord >= 2, qPrintable(button->objectName() + ": " + name));
+    }
+    QCOMPARE(keypad.findChild<QPushButton*>(QStringLiteral("KeyDivide"))->accessibleName(), QStringLiteral("Divide"));
+    QVERIFY(!keypad.findChild<QPushButton*>(QStringLiteral("KeySqrt"))->accessibleDescription().isEmpty());
   }
 };
 
