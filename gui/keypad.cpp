@@ -2,6 +2,7 @@
 #include "gui/keypad.h"
 
 #include <QCoreApplication>
+#include <QLayout>
 #include <QPushButton>
 #include <array>
 
@@ -60,6 +61,14 @@ Keypad::Keypad(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::Keypa
     if (key.description != nullptr) button->setAccessibleDescription(QCoreApplication::translate("Keypad", key.description));
   }
   setAccessibleName(tr("Keypad"));
+  // A screen reader reads the buttons in the order of the keypad's children,
+  // which the form makes column by column; row by row reads as the keypad
+  // looks. (Raising a widget moves it to the end of that order; the buttons
+  // do not overlap, so nothing else changes.)
+  const QLayout* columns[] = {ui->verticalLayout, ui->verticalLayout_2, ui->verticalLayout_3, ui->verticalLayout_4};
+  for (int row = 0; row < columns[0]->count(); ++row) {
+    for (const QLayout* column : columns) column->itemAt(row)->widget()->raise();
+  }
 }
 
 Keypad::~Keypad() = default;

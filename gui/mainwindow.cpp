@@ -347,14 +347,16 @@ void MainWindow::updatePreview(const QString& typed) {
     preview_->clear();
     return;
   }
-  QPalette palette = preview_->palette();
-  const QColor background = palette.color(QPalette::Window);
-  QColor color = palette.color(QPalette::WindowText);
+  // From the palette the label inherits: its own carries the last colour set.
+  const QPalette inherited = preview_->parentWidget()->palette();
+  const QColor background = inherited.color(QPalette::Window);
+  QColor color = inherited.color(QPalette::WindowText);
   if (shown->failed) {
     const QColor red = errorColorOn(background);
     color = red == QColor(0xff, 0, 0) ? QColor(0xc0, 0x50, 0x50) : red;
   }
   color.setAlphaF(shown->failed ? 0.85f : 0.55f);
+  QPalette palette = preview_->palette();
   palette.setColor(QPalette::WindowText, color);
   preview_->setPalette(palette);
   const QString text = fromLatin1(shown->text);

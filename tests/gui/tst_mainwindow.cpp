@@ -499,6 +499,21 @@ class TestMainWindow : public QObject {
     QTest::newRow("assignment") << "y = 4" << "= 4";
   }
 
+  // After an error was previewed, a result is previewed in the text's own
+  // colour again, not in the error's.
+  void previewColourFollowsTheOutcome() {
+    Window w;
+    w.window.show();
+    auto* preview = w.window.findChild<QLabel*>(QStringLiteral("preview"));
+    const QColor text = preview->parentWidget()->palette().color(QPalette::WindowText);
+    w.line->setText(QStringLiteral("6*"));
+    const QColor error = preview->palette().color(QPalette::WindowText);
+    w.line->setText(QStringLiteral("6*7"));
+    QCOMPARE(preview->text(), QStringLiteral("= 42"));
+    QCOMPARE(preview->palette().color(QPalette::WindowText).rgb(), text.rgb());
+    QVERIFY(error.rgb() != text.rgb());
+  }
+
   void previewShowsWhatTheInputWouldGive() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
