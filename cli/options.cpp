@@ -16,7 +16,7 @@ constexpr std::string_view usage =
     "a \">> \" prompt, line editing, Tab completion and history.\n"
     "\n"
     "  -f, --file FILE  run each line of FILE as one input (- for standard input);\n"
-    "                   a first line starting with #! is skipped\n"
+    "                   a line starting with # is a comment\n"
     "  -i               go on interactively after the expressions and files\n"
     "  -q               no banner when the interactive session starts\n"
     "  -h, --help       show this help and exit\n"

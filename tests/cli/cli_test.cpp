@@ -319,20 +319,24 @@ TEST_P(ScriptFiles, RunInOrderInOneSession) {
 }
 
 const std::string shebang = writeFile("shebang", "#!/usr/bin/env -S brantel-calc-cli -f\nx = 2\nx^3\n");
+const std::string withComments = writeFile("comments", "# a session\nx = 3\n# 3\n  # not a comment: blanks first\ny\n");
 const std::string withMark = writeFile("mark", "\xEF\xBB\xBF#!/usr/bin/env -S brantel-calc-cli -f\n1+1\n");
-const std::string second = writeFile("second", "y = x * 10\n#! not at the top\ny + 1");
+const std::string second = writeFile("second", "y = x * 10\n# a comment, also further down\ny + 1");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptFiles,
     ::testing::Values(
         ScriptCase{"shebang line is a blank input", {"-f", shebang}, "", "2\n8\n", "", 0},
         ScriptCase{"a byte-order mark before the first line is skipped", {"-f", withMark}, "", "2\n", "", 0},
+        ScriptCase{"comment lines show nothing and still count", {"-f", withComments}, "", "3\n",
+                   "near line 4: Value Error\nnear line 5: Variable \"y\" is undefined\n", 1},
+        ScriptCase{"piped standard input has no comments", {}, "# 1\n", "", "near line 1: Value Error\n", 1},
         ScriptCase{"files and expressions in order",
                    {"--file", shebang, "x + 1", "-f", second},
                    "",
                    "2\n8\n3\n20\n21\n",
-                   "near line 6: Value Error\n",
-                   1},
+                   "",
+                   0},
         ScriptCase{"dash is standard input", {"-f", "-", "7"}, "4*4\n", "16\n7\n", "", 0},
         ScriptCase{"missing file: nothing runs",
                    {"1", "-f", "/nonexistent/brantel.calc"},
