@@ -72,7 +72,9 @@ void shrinkRoom(BudgetVector<T>& vector, std::size_t count) {
 
 }  // namespace
 
-void TokenQueue::shrinkTo(std::size_t count) { shrinkRoom(tokens_, count); }
+void TokenQueue::shrinkTo(std::size_t count) {
+  if (empty()) shrinkRoom(tokens_, count);
+}
 
 void Evaluator::restoreRoom(const Room& room) {
   recorded.shrinkTo(room.recorded);

@@ -76,11 +76,11 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
   const bool savedPending = std::exchange(errorPending_, false);
   Scanner::Checkpoint scanned = scanner_.checkpoint();
   TokenHandle savedCurrent = std::move(evaluator_.current);
+  const Evaluator::Room savedRoom = evaluator_.room();
   // Between inputs nothing is recorded; the queue keeps its array then.
   TokenQueue savedRecorded;
   if (!evaluator_.recorded.empty()) savedRecorded = std::exchange(evaluator_.recorded, {});
   const bool savedReplaying = std::exchange(evaluator_.replaying, false);
-  const Evaluator::Room savedRoom = evaluator_.room();
   const std::int64_t savedLimit = MemoryBudget::limit();
   const std::int64_t failuresBefore = MemoryBudget::failures();
   MemoryBudget::setLimit(std::min(savedLimit, MemoryBudget::used() + previewBudget));
