@@ -131,9 +131,8 @@ class Evaluator {
     std::size_t recorded;
     std::size_t arguments;
     std::size_t chain;
-    std::size_t bindings;
   };
-  Room room() const { return {recorded.capacity(), arguments_.capacity(), chain_.capacity(), bindings_.capacity()}; }
+  Room room() const { return {recorded.capacity(), arguments_.capacity(), chain_.capacity()}; }
   void restoreRoom(const Room& room);
 
   // Gives back the room one long line made the working arrays grow to.
@@ -219,7 +218,10 @@ class Evaluator {
     std::uint64_t epoch = 0;
     Scope::Slot* slot = nullptr;
   };
-  BudgetVector<KnownBinding> bindings_;
+  // One entry a word at most: the scanner counts it in each word's cost
+  // against the budget, so that a preview may grow it without changing what
+  // the budget holds.
+  std::vector<KnownBinding> bindings_;
   // The names of the chain being looked ahead, first to last.
   BudgetVector<const WordToken*> chain_;
 };

@@ -80,7 +80,6 @@ void Evaluator::restoreRoom(const Room& room) {
   recorded.shrinkTo(room.recorded);
   shrinkRoom(arguments_, room.arguments);
   shrinkRoom(chain_, room.chain);
-  shrinkRoom(bindings_, room.bindings);
 }
 
 // Between runs, when nothing is on them.

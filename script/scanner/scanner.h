@@ -129,9 +129,11 @@ class Scanner {
   [[noreturn]] static void endOfInput();
   void releaseText();
   // What one identifier in the word table costs the memory budget: its
-  // token, its text and the table's entry. Every distinct name met stays in
-  // the table, so a line of a million new names must count.
-  static std::size_t wordCost(std::string_view lexeme) { return sizeof(WordToken) + lexeme.size() + 64; }
+  // token, its text, the table's entry and the evaluator's note of where
+  // the word was last found (at most one, by word number). Every distinct
+  // name met stays in the table, so a line of a million new names must
+  // count.
+  static std::size_t wordCost(std::string_view lexeme) { return sizeof(WordToken) + lexeme.size() + 96; }
   static constexpr std::size_t roomKept = std::size_t{1} << 20;
   // The budget charged for the identifiers in made_.
   std::size_t charged_ = 0;
