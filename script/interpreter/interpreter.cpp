@@ -68,70 +68,81 @@ Value Interpreter::runLine(std::string_view line) {
   return runSource();
 }
 
-std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) {
-  // Saved: what a run changes outside the bindings and values, which the
-  // journal takes care of.
-  std::string savedError = std::move(lastError_);
-  lastError_.clear();
-  const bool savedPending = std::exchange(errorPending_, false);
-  Scanner::Checkpoint scanned = scanner_.checkpoint();
-  TokenHandle savedCurrent = std::move(evaluator_.current);
-  const Evaluator::Room savedRoom = evaluator_.room();
+Interpreter::Checkpoint::Checkpoint(Interpreter& interpreter, std::int64_t budget)
+    : interpreter_(interpreter),
+      error_(std::exchange(interpreter.lastError_, {})),
+      errorPending_(std::exchange(interpreter.errorPending_, false)),
+      scanned_(interpreter.scanner_.checkpoint()),
+      current_(std::move(interpreter.evaluator_.current)),
+      room_(interpreter.evaluator_.room()),
+      replaying_(std::exchange(interpreter.evaluator_.replaying, false)),
+      limit_(MemoryBudget::limit()),
+      failures_(MemoryBudget::failures()) {
   // Between inputs nothing is recorded; the queue keeps its array then.
-  TokenQueue savedRecorded;
-  if (!evaluator_.recorded.empty()) savedRecorded = std::exchange(evaluator_.recorded, {});
-  const bool savedReplaying = std::exchange(evaluator_.replaying, false);
-  const std::int64_t savedLimit = MemoryBudget::limit();
-  const std::int64_t failuresBefore = MemoryBudget::failures();
-  MemoryBudget::setLimit(std::min(savedLimit, MemoryBudget::used() + previewBudget));
+  Evaluator& evaluator = interpreter.evaluator_;
+  if (!evaluator.recorded.empty()) recorded_ = std::exchange(evaluator.recorded, {});
+  MemoryBudget::setLimit(std::min(limit_, MemoryBudget::used() + budget));
+  evaluator.journal = &journal_;
+}
 
-  Journal journal;
-  evaluator_.journal = &journal;
+// In the order that keeps every step valid: the cursor's tokens before the
+// words they may name, the values before the room they were counted in.
+Interpreter::Checkpoint::~Checkpoint() {
+  Evaluator& evaluator = interpreter_.evaluator_;
+  evaluator.journal = nullptr;
+  evaluator.current = std::move(current_);
+  evaluator.recorded.clear();
+  if (!recorded_.empty()) evaluator.recorded = std::move(recorded_);
+  evaluator.replaying = replaying_;
+  journal_.undo();
+  const std::size_t wordsBefore = scanned_.made;
+  interpreter_.scanner_.rollback(std::move(scanned_));
+  evaluator.forgetWordsAfter(wordsBefore);
+  MemoryBudget::setLimit(limit_);
+  // Less room than the run gave back; should even that fail, the arrays are
+  // left empty, which the next input grows again.
+  try {
+    evaluator.restoreRoom(room_);
+  } catch (...) {
+  }
+  interpreter_.lastError_ = std::move(error_);
+  interpreter_.errorPending_ = errorPending_;
+}
+
+bool Interpreter::Checkpoint::budgetRefused() const { return MemoryBudget::failures() != failures_; }
+
+std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) {
+  const Checkpoint checkpoint(*this, previewBudget);
   std::optional<Preview> shown;
   try {
-    const std::function<void()> ignoreQuit = [] {};
-    const QuitHandlerScope quit(&ignoreQuit);
-    std::string source(line);
-    source += '\n';
-    scanner_.setSource(std::move(source));
-    Value result = evaluator_.runProgram();
-    if (errorPending_) {
-      std::string_view text = lastError_;
-      // "near line N: message": the message alone.
-      if (const auto colon = text.find(": "); text.starts_with(messages::nearLine) && colon != text.npos) {
-        text.remove_prefix(colon + 2);
-      }
-      if (text.ends_with('\n')) text.remove_suffix(1);
-      shown = Preview{true, std::string(text)};
-    } else if (const Value* print = this->print(); print == nullptr || print->kind != ValueKind::Function) {
-      shown = Preview{true, messages::printNotAFunction};
-    } else if (print->native == nativePrint) {
-      shown = Preview{false, printText(result)};
-    }
-  } catch (...) {
-    shown.reset();
-  }
-  if (MemoryBudget::failures() != failuresBefore) shown.reset();
-
-  evaluator_.journal = nullptr;
-  evaluator_.current = std::move(savedCurrent);
-  evaluator_.recorded.clear();
-  if (!savedRecorded.empty()) evaluator_.recorded = std::move(savedRecorded);
-  evaluator_.replaying = savedReplaying;
-  journal.undo();
-  const std::size_t wordsBefore = scanned.made;
-  scanner_.rollback(std::move(scanned));
-  evaluator_.forgetWordsAfter(wordsBefore);
-  MemoryBudget::setLimit(savedLimit);
-  // Less room than the preview gave back; should even that fail, the arrays
-  // are left empty, which the next input grows again.
-  try {
-    evaluator_.restoreRoom(savedRoom);
+    shown = previewOf(line);
   } catch (...) {
   }
-  lastError_ = std::move(savedError);
-  errorPending_ = savedPending;
+  if (checkpoint.budgetRefused()) shown.reset();
   return shown;
+}
+
+// What the line gives, run in the session as it is: the error without its
+// line number, or the text of the built-in print; nothing when print was
+// rebound to something else.
+std::optional<Interpreter::Preview> Interpreter::previewOf(std::string_view line) {
+  std::string source(line);
+  source += '\n';
+  scanner_.setSource(std::move(source));
+  Value result = evaluator_.runProgram();
+  if (errorPending_) {
+    std::string_view text = lastError_;
+    // "near line N: message": the message alone.
+    if (const auto colon = text.find(": "); text.starts_with(messages::nearLine) && colon != text.npos) {
+      text.remove_prefix(colon + 2);
+    }
+    if (text.ends_with('\n')) text.remove_suffix(1);
+    return Preview{true, std::string(text)};
+  }
+  const Value* print = this->print();
+  if (print == nullptr || print->kind != ValueKind::Function) return Preview{true, messages::printNotAFunction};
+  if (print->native == nativePrint) return Preview{false, printText(result)};
+  return std::nullopt;
 }
 
 const Value* Interpreter::find(std::string_view chain) {

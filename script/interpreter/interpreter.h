@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "script/evaluator/evaluator.h"
+#include "script/runtime/journal.h"
+#include "script/runtime/natives.h"
 #include "script/runtime/scope.h"
 #include "script/runtime/value.h"
 #include "script/scanner/scanner.h"
@@ -51,6 +53,15 @@ class Interpreter {
   // How many bytes of copies a preview may make before it gives up.
   static constexpr std::int64_t previewBudget = std::int64_t{16} << 20;
 
+  // Everything a run changes in the session, noted when the checkpoint is
+  // made and put back when it goes, however the run ended: the bindings
+  // and values (through a journal the runs write to meanwhile), the
+  // scanner's source, line, look-ahead and words, the cursor, the look-ahead
+  // queue and the room of the working arrays, the memory budget's limit and
+  // the error state. Meanwhile runs may use at most `budget` bytes more, and
+  // exit and quit do nothing. A preview runs inside one.
+  class Checkpoint;
+
   // The value that a chain of names such as "o.a.b" denotes, found without
   // creating anything; null when a name or member does not exist.
   const Value* find(std::string_view chain);
@@ -72,8 +83,35 @@ class Interpreter {
   bool errorPending_ = false;
   std::function<void()> quitHandler_;
   Value runSource();
+  std::optional<Preview> previewOf(std::string_view line);
   Scope::Slot* printSlot_ = nullptr;
   std::uint64_t printEpoch_ = 0;
+};
+
+class Interpreter::Checkpoint {
+ public:
+  Checkpoint(Interpreter& interpreter, std::int64_t budget);
+  ~Checkpoint();
+  Checkpoint(const Checkpoint&) = delete;
+  Checkpoint& operator=(const Checkpoint&) = delete;
+
+  // Whether the budget refused an allocation since the checkpoint was made.
+  bool budgetRefused() const;
+
+ private:
+  Interpreter& interpreter_;
+  std::string error_;
+  bool errorPending_;
+  Scanner::Checkpoint scanned_;
+  TokenHandle current_;
+  Evaluator::Room room_;
+  TokenQueue recorded_;
+  bool replaying_;
+  std::int64_t limit_;
+  std::int64_t failures_;
+  std::function<void()> ignoreQuit_ = [] {};
+  QuitHandlerScope quit_{&ignoreQuit_};
+  Journal journal_;
 };
 
 // What a front end shows for one input line: the error text, or the text
