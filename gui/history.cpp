@@ -76,6 +76,11 @@ QString InputHistory::decodeLine(const QString& line) {
 
 namespace {
 
+// The most of the file's end that is read. Saved entries are at most
+// `longestSaved` characters, so the newest thousand fit in this; a larger
+// file costs no more.
+constexpr qint64 mostRead = qint64{64} << 20;
+
 // Reads the end of a file, back to the start of the line that begins the
 // last `lines` lines, but never more than `maxBytes`. Whether the whole file
 // was read is reported through `whole`.
@@ -118,9 +123,7 @@ void InputHistory::attachFile(const QString& path) {
     return;
   }
   bool whole = false;
-  // Saved entries are at most `longestSaved` characters, so the newest
-  // thousand fit in this; a larger file costs no more.
-  const QByteArray tail = readTail(file, capacity, qint64{64} << 20, whole);
+  const QByteArray tail = readTail(file, capacity, mostRead, whole);
   QStringList loaded;
   for (const QByteArray& line : tail.split('\n')) {
     if (!line.isEmpty()) loaded.append(decodeLine(QString::fromUtf8(line)));
@@ -179,7 +182,7 @@ void InputHistory::compact() {
   QFile file(path_);
   if (!file.open(QIODevice::ReadOnly)) return;
   bool whole = false;
-  const QByteArray tail = readTail(file, capacity, qint64{64} << 20, whole);
+  const QByteArray tail = readTail(file, capacity, mostRead, whole);
   file.close();
   QList<QByteArray> lines = tail.split('\n');
   lines.removeAll(QByteArray());

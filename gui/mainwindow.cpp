@@ -36,37 +36,36 @@ namespace {
 // text inserted at the cursor (over the selection), then the cursor moved
 // back by `cursorBack` characters; or a backspace, or clearing the line.
 struct KeyEffect {
-  const char* button;  // the button's object name in the keypad form
   enum Kind { Insert, Backspace, Clear } kind;
   const char* text;
   int cursorBack;
 };
 
 constexpr std::array<KeyEffect, 24> keyEffects{{
-    {"key0", KeyEffect::Insert, "0", 0},
-    {"key1", KeyEffect::Insert, "1", 0},
-    {"key2", KeyEffect::Insert, "2", 0},
-    {"key3", KeyEffect::Insert, "3", 0},
-    {"key4", KeyEffect::Insert, "4", 0},
-    {"key5", KeyEffect::Insert, "5", 0},
-    {"key6", KeyEffect::Insert, "6", 0},
-    {"key7", KeyEffect::Insert, "7", 0},
-    {"key8", KeyEffect::Insert, "8", 0},
-    {"key9", KeyEffect::Insert, "9", 0},
-    {"KeyPlus", KeyEffect::Insert, "+", 0},
-    {"KeyMinus", KeyEffect::Insert, "-", 0},
-    {"KeyTimes", KeyEffect::Insert, "*", 0},
-    {"KeyDivide", KeyEffect::Insert, "/", 0},
-    {"KeySqrt", KeyEffect::Insert, "sqrt()", 1},
-    {"KeyPower", KeyEffect::Insert, "^", 0},
-    {"KeyDot", KeyEffect::Insert, ".", 0},
-    {"KeyEquals", KeyEffect::Insert, "=", 0},
-    {"KeyLeftPar", KeyEffect::Insert, "()", 1},
-    {"KeyRightPar", KeyEffect::Insert, ")", 0},
-    {"KeyBackspace", KeyEffect::Backspace, nullptr, 0},
-    {"KeyClear", KeyEffect::Clear, nullptr, 0},
-    {"KeyPi", KeyEffect::Insert, "pi", 0},
-    {"KeyE", KeyEffect::Insert, "e", 0},
+    {KeyEffect::Insert, "0", 0},
+    {KeyEffect::Insert, "1", 0},
+    {KeyEffect::Insert, "2", 0},
+    {KeyEffect::Insert, "3", 0},
+    {KeyEffect::Insert, "4", 0},
+    {KeyEffect::Insert, "5", 0},
+    {KeyEffect::Insert, "6", 0},
+    {KeyEffect::Insert, "7", 0},
+    {KeyEffect::Insert, "8", 0},
+    {KeyEffect::Insert, "9", 0},
+    {KeyEffect::Insert, "+", 0},
+    {KeyEffect::Insert, "-", 0},
+    {KeyEffect::Insert, "*", 0},
+    {KeyEffect::Insert, "/", 0},
+    {KeyEffect::Insert, "sqrt()", 1},
+    {KeyEffect::Insert, "^", 0},
+    {KeyEffect::Insert, ".", 0},
+    {KeyEffect::Insert, "=", 0},
+    {KeyEffect::Insert, "()", 1},
+    {KeyEffect::Insert, ")", 0},
+    {KeyEffect::Backspace, nullptr, 0},
+    {KeyEffect::Clear, nullptr, 0},
+    {KeyEffect::Insert, "pi", 0},
+    {KeyEffect::Insert, "e", 0},
 }};
 
 QString fromLatin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
@@ -98,10 +97,7 @@ MainWindow::MainWindow(QWidget* parent)
   connect(input_, &InputLine::inputChanged, this, &MainWindow::updatePreview);
   input_->setNameSource([this](const QString& chain, const QString& prefix) { return namesFor(chain, prefix); });
   console_->setKeyboardTarget(input_);
-  connect(console_, &ConsoleView::insertRequested, this, [this](const QString& text) {
-    input_->insertChecked(text);
-    input_->setFocus(Qt::OtherFocusReason);
-  });
+  connect(console_, &ConsoleView::insertRequested, this, &MainWindow::insertIntoInput);
 
   // What the input would give, shown under it while it is typed.
   preview_ = new QLabel(editWidget);
@@ -167,10 +163,8 @@ void MainWindow::createMenus() {
   editMenu->addSeparator();
   // The input line takes its own Ctrl+V; this serves the menu, and the
   // shortcut while the console has the focus.
-  QAction* paste = editMenu->addAction(tr("&Paste"), this, [this] {
-    input_->setFocus(Qt::OtherFocusReason);
-    input_->insertChecked(QApplication::clipboard()->text());
-  });
+  QAction* paste = editMenu->addAction(tr("&Paste"), this,
+                                       [this] { insertIntoInput(QApplication::clipboard()->text()); });
   paste->setObjectName(QStringLiteral("actionPaste"));
   paste->setShortcut(QKeySequence::Paste);
 
@@ -209,10 +203,7 @@ void MainWindow::refreshVariables() {
   if (variables_ == nullptr) {
     if (!shown) return;
     variables_ = new VariablesPanel(*interpreter, builtIns_);
-    connect(variables_, &VariablesPanel::insertRequested, this, [this](const QString& chain) {
-      input_->insertChecked(chain);
-      input_->setFocus(Qt::OtherFocusReason);
-    });
+    connect(variables_, &VariablesPanel::insertRequested, this, &MainWindow::insertIntoInput);
     variablesDock_->setWidget(variables_);
   }
   variables_->refresh(shown);
@@ -233,11 +224,14 @@ void MainWindow::showVariables(bool shown) {
   const int needed = centralWidget()->minimumSizeHint().width() + usefulWidth + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
   if (!variablesDock_->isFloating() && width() < needed) {
     variablesDock_->setFloating(true);
+    // Beside the window's frame, to the right where the screen has room,
+    // else to the left, else over the window.
+    const QPoint gap(frameGeometry().right() - geometry().right() + 8, 0);
     QRect place(0, 0, usefulWidth, height());
-    place.moveTopLeft(geometry().topRight() + QPoint(frameGeometry().right() - geometry().right() + 8, 0));
+    place.moveTopLeft(geometry().topRight() + gap);
     const QScreen* screen = this->screen();
     if (screen != nullptr && !screen->availableGeometry().contains(place)) {
-      place.moveTopRight(geometry().topLeft() - QPoint(frameGeometry().right() - geometry().right() + 8, 0));
+      place.moveTopRight(geometry().topLeft() - gap);
       if (!screen->availableGeometry().contains(place)) place.moveTopLeft(geometry().topLeft());
     }
     variablesDock_->setGeometry(place);
@@ -365,11 +359,21 @@ void MainWindow::updatePreview(const QString& typed) {
   preview_->setToolTip(text);
 }
 
+// Inserts at the input line's cursor, within its limit, and gives it the
+// keyboard: for what the console, the Variables panel and the menus offer.
+void MainWindow::insertIntoInput(const QString& text) {
+  input_->insertChecked(text);
+  input_->setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::insertNewestResult() {
   const auto& entries = console_->entries();
   const auto newest = std::find_if(entries.crbegin(), entries.crend(), [](const auto& entry) { return !entry.failed; });
-  if (newest != entries.crend()) input_->insertChecked(newest->text());
-  input_->setFocus(Qt::OtherFocusReason);
+  if (newest != entries.crend()) {
+    insertIntoInput(newest->text());
+  } else {
+    input_->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 void MainWindow::applyOrientation(unsigned choice) {

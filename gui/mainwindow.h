@@ -68,6 +68,7 @@ class MainWindow : public QMainWindow {
   std::string sourceOf(const QString& typed) const;
   QStringList namesFor(const QString& chain, const QString& prefix) const;
   void updatePreview(const QString& typed);
+  void insertIntoInput(const QString& text);
   void insertNewestResult();
 
   std::unique_ptr<script::Interpreter> interpreter;
