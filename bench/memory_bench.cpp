@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   getrusage(RUSAGE_SELF, &usage);
   std::printf("%-10s 40 inputs, %2d failed   per input: median %8.2f ms, max %8.2f ms   then 2 + 2 = %s in %.3f ms   "
               "peak RSS %6.1f MiB\n",
-              std::string(which).c_str(), failed, times[times.size() / 2], times.back(), probe.text.c_str(), probeMs,
+              std::string(which).c_str(), failed, times[times.size() / 2], times.back(), probe.shown().c_str(), probeMs,
               static_cast<double>(usage.ru_maxrss) / 1024.0);
   return 0;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 
 #include "cli/text.h"
 #include "script/scanner/chars.h"
@@ -59,25 +58,26 @@ void Session::feed(std::string_view line) {
   const bool ascii = isAscii(line);
   // Plain ASCII, by far the most common input, is the same in every
   // encoding and runs as it is.
-  std::optional<double> number;
-  const std::string_view shown = ascii ? script::evaluateLine(interpreter_, line, outcome_, number)
-                                       : script::evaluateLine(interpreter_, toSource(line), outcome_, number);
-  if (!outcome_.failed) {
+  std::string source;
+  if (!ascii) source = toSource(line);
+  const script::Outcome outcome = script::evaluateLine(interpreter_, ascii ? line : std::string_view(source));
+  if (!outcome.failed) {
     if (quiet || quit_) return;
-    if (number) {
+    if (outcome.number) {
       // A number's text is always ASCII.
-      out_.numberLine(*number);
-    } else if (isAscii(shown)) {
-      out_.write(shown);
+      out_.numberLine(*outcome.number);
+    } else if (isAscii(outcome.text)) {
+      out_.write(outcome.text);
       out_.put('\n');
     } else {
-      out_ << toTerminal(shown) << '\n';
+      out_ << toTerminal(outcome.text) << '\n';
     }
     return;
   }
-  std::string& text = outcome_.text;
   failed_ = true;
-  if (!text.empty() && text.back() == '\n') text.pop_back();
+  // The terminal ends every message with a line feed of its own.
+  std::string_view text = outcome.text;
+  if (text.ends_with('\n')) text.remove_suffix(1);
   // Results may sit in the output buffer; writing them first keeps the
   // order exact when both streams go to one place.
   out_.flush();

@@ -49,7 +49,6 @@ class Session {
   Output& out_;
   Output& err_;
   Options options_;
-  script::Outcome outcome_;
   bool failed_ = false;
   bool quit_ = false;
 };

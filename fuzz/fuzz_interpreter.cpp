@@ -26,7 +26,7 @@ void expectProbeShowsItself(script::Interpreter& interpreter) {
   const script::Value* print = interpreter.globalScope().lookup("print");
   if (print == nullptr || print->kind != script::ValueKind::Function || print->native != script::nativePrint) return;
   const script::Outcome probe = script::evaluateLine(interpreter, "7");
-  if (probe.failed || probe.text != "7") __builtin_trap();
+  if (probe.failed || probe.shown() != "7") __builtin_trap();
 }
 
 }  // namespace
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)previewed.preview(inputs[i]);
         if (i + 1 < inputs.size()) (void)previewed.preview(inputs[i + 1]);
         const script::Outcome outcome = script::evaluateLine(previewed, inputs[i]);
-        if (outcome.failed != shown[i].failed || outcome.text != shown[i].text) __builtin_trap();
+        if (outcome.failed != shown[i].failed || outcome.shown() != shown[i].shown()) __builtin_trap();
         expectProbeShowsItself(previewed);
       }
       if (quits != previewedQuits) __builtin_trap();

@@ -29,11 +29,21 @@ KeptText::KeptText(const QString& text) {
 
 QString KeptText::text() const { return packed_.isEmpty() ? short_ : QString::fromUtf8(qUncompress(packed_)); }
 
+namespace {
+
+// What the console shows for an outcome; the engine's text is 8-bit.
+QString outcomeText(const script::Outcome& outcome) {
+  const std::string shown = outcome.shown();
+  return QString::fromLatin1(shown.data(), qsizetype(shown.size()));
+}
+
+}  // namespace
+
 QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor) {
   const bool feed = source.endsWith(QLatin1Char('\n'));
   const QString echo = shownText(feed ? source.chopped(1) : source) + (feed ? QStringLiteral("\n") : QString());
   QString fragment = QStringLiteral("&gt;&gt; ") + echo.toHtmlEscaped() + QStringLiteral("<br>");
-  const QString text = shownText(QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size()))).toHtmlEscaped();
+  const QString text = shownText(outcomeText(outcome)).toHtmlEscaped();
   if (outcome.failed) {
     fragment += QStringLiteral("<span style=\"color:%1;\">").arg(errorColor) + text + QStringLiteral("</span>");
   } else {
@@ -94,7 +104,7 @@ ConsoleView::ConsoleView(QWidget* parent) : QTextEdit(parent) {
 // is the new, empty paragraph that the next entry fills, so the console
 // reads exactly as if the fragments were appended one after the other.
 void ConsoleView::addEntry(const QString& source, const script::Outcome& outcome) {
-  QString shown = QString::fromLatin1(outcome.text.data(), qsizetype(outcome.text.size()));
+  QString shown = outcomeText(outcome);
   if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
   entries_.append({KeptText(source.endsWith(QLatin1Char('\n')) ? source.chopped(1) : source), KeptText(shown),
                    outcome.failed});

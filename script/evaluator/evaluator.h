@@ -109,7 +109,6 @@ class Evaluator {
   void startReplay() { replaying = true; }
   void discardRecorded() { recorded.clear(); }
   bool hasRecorded() const { return !recorded.empty(); }
-  const Token& lastRecorded() const { return *recorded.back(); }
 
   // The expression grammar.
   Value expression();
@@ -173,10 +172,9 @@ class Evaluator {
   Scope::Slot* findSlot(const WordToken& word);
   void bindName(const WordToken& word, const Value& value);
   Value& member(Value& owner, const std::string& name);
-  Value* resolveChain();
-  Value sumFrom(Value& ref);
-  void queueChain();
-  Value replayChain(bool hasMembers);
+  void readChain();
+  Value& resolveChain();
+  Value bindingCall();
   void sumRest(Operand& acc);
   void termRest(Operand& acc);
   void powerRest(Operand& acc);
@@ -197,10 +195,8 @@ class Evaluator {
   Operand valueFactorGenerally(Value& ref);
   Operand signedOrGroupedFactor();
   void reclaimDisplaced();
-  void reportFailure(std::int64_t lineNumber, const char* suffix);
-  void reportLineFailure(std::string_view message);
-  bool skipRestOfLine();
-  bool recoverFromFailedLine(std::string_view message);
+  bool skipRestOfLine(std::int64_t line);
+  bool recoverFromFailedLine(Failure failure);
   void abandonLine();
 
   void releaseArrays();
@@ -222,7 +218,7 @@ class Evaluator {
   // against the budget, so that a preview may grow it without changing what
   // the budget holds.
   std::vector<KnownBinding> bindings_;
-  // The names of the chain being looked ahead, first to last.
+  // The names of the chain read ahead, first to last.
   BudgetVector<const WordToken*> chain_;
 };
 

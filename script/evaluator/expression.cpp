@@ -1,6 +1,5 @@
 // SPDX-License-Identifier: MIT
 // The expression grammar, evaluated while it is parsed.
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -123,136 +122,34 @@ Value& Evaluator::member(Value& owner, const std::string& name) {
 // expression -> chain "=" expression
 //             | chain chain [ "(" [ expression { "," expression } ] ")" ]
 //             | sum
-// The chain is looked ahead and recorded, then replayed into the form that
-// the token after it (X) selects.
+// The chain is read ahead and its names kept aside; the token after it (X)
+// selects the form: "=" assigns to the chain, a name makes a binding call,
+// and anything else goes on as a sum whose first factor is the chain.
 Value Evaluator::expression() {
   DepthGuard guard(*this);
   if (!isName(current)) return sum().toValue();
-
-  // A plain name "=" expression, the most common line of all, is decided on
-  // the spot: the name is held, not recorded, while the token after it is
-  // read.
-  TokenHandle first = current.copy();
-  const bool fresh = recorded.empty();
-  advance();
-  if (fresh && current.is('=')) {
-    advance();
-    Value value = expression();
-    // Bound only now: a failing right side leaves the old binding, and the
-    // right side sees it (x = x + 1).
-    bindName(first.word(), value);
-    return value;
-  }
-
-  // A name followed by anything that cannot continue a chain, assign or
-  // name a binding call (X) is the first factor of a sum: it is read here,
-  // without replaying the two tokens, unless reading it fails (then the
-  // replay below fails exactly as it always has).
-  if (fresh && !current.is('.') && !isName(current) && depth_ < maxDepth) {
-    if (Scope::Slot* slot = slotOf(first.word())) return sumFrom(**slot);
-  }
-
-  // A chain: its names are kept aside while the look-ahead reads it, and go
-  // into the queue only when the form that X selects replays them.
-  if (fresh && current.is('.')) {
-    chain_.assign(1, &first.word());
-    while (current.is('.')) {
-      advance();
-      if (!isName(current)) {
-        queueChain();
-        recorded.push_back(TokenHandle::character('.'));
-        record(current);
-        errorAfterDot();
-      }
-      chain_.push_back(&current.word());
-      advance();
-    }
-    // Assigning to a member, or a sum that starts with the chain: resolved
-    // here, as the replay into resolve() would.
-    if (current.is('=')) {
-      if (Value* target = resolveChain()) {
-        match('=');
-        store(*target, expression());
-        return *target;
-      }
-    } else if (!isName(current) && depth_ < maxDepth) {
-      if (Value* value = resolveChain()) return sumFrom(*value);
-    }
-    queueChain();
-    record(current);
-    return replayChain(true);
-  }
-
-  bool hasMembers = false;
-  recorded.push_back(std::move(first));
-  while (current.is('.')) {
-    hasMembers = true;
-    record(current);
-    advance();
-    if (!isName(current)) {
-      record(current);
-      errorAfterDot();
-    }
-    record(current);
-    advance();
-  }
-  record(current);
-  return replayChain(hasMembers);
-}
-
-// The forms of expression, once the chain and X are in the queue: replays
-// them into the form that X selects.
-Value Evaluator::replayChain(bool hasMembers) {
+  readChain();
   if (current.is('=')) {
-    startReplay();
-    advance();
-    if (hasMembers) {
-      Value& target = resolve();
-      match('=');
-      store(target, expression());
-      return target;
-    }
-    const WordToken& name = current.word();
-    advance();
-    match('=');
-    Value value = expression();
-    bindName(name, value);
-    return value;
-  }
-
-  if (isName(current)) {
-    // Binding call: the chain names the function, X the new name.
-    startReplay();
-    advance();
-    Value& function = resolve();
-    const WordToken& name = current.word();
-    record(current);
-    advance();
-    record(current);
-    if (current.is('.')) {
-      startReplay();
+    if (chain_.size() == 1) {
+      const WordToken& name = *chain_[0];
       advance();
-      Value& target = resolve();
-      store(target, callFunction(function));
-      return target;
+      Value value = expression();
+      // Bound only now: a failing right side leaves the old binding, and the
+      // right side sees it (x = x + 1).
+      bindName(name, value);
+      return value;
     }
-    discardRecorded();
-    Value value = callFunction(function);
-    bindName(name, value);
-    return value;
+    Value& target = resolveChain();
+    match('=');
+    store(target, expression());
+    return target;
   }
-
-  startReplay();
-  advance();
-  return sum().toValue();
-}
-
-// The sum whose first factor is the resolved chain `ref`, read with factor's
-// own entry counted, as when the chain is replayed into sum().
-BRANTEL_INLINE Value Evaluator::sumFrom(Value& ref) {
+  if (isName(current)) return bindingCall();
+  // What factor does with a chain, with factor's own entry counted, then
+  // the rests of power, term and sum, as sum() would go on from it.
   Operand head = [&] {
     DepthGuard factorEntry(*this);
-    return valueFactor(ref);
+    return valueFactor(resolveChain());
   }();
   if (powerGoesOn(head)) powerRest(head);
   if (termGoesOn(head)) termRest(head);
@@ -260,14 +157,49 @@ BRANTEL_INLINE Value Evaluator::sumFrom(Value& ref) {
   return std::move(head).toValue();
 }
 
-// The chain kept aside by the look-ahead, put into the queue as recording
-// it token by token would have: the first name, then ". name" pairs.
-void Evaluator::queueChain() {
-  recorded.push_back(TokenHandle::shared(*chain_[0]));
-  for (std::size_t i = 1; i < chain_.size(); ++i) {
-    recorded.push_back(TokenHandle::character('.'));
-    recorded.push_back(TokenHandle::shared(*chain_[i]));
+// chain -> name { "." name }, read ahead: the names go aside, first to last,
+// and the cursor stops on the token after the chain.
+void Evaluator::readChain() {
+  chain_.assign(1, &current.word());
+  advance();
+  while (current.is('.')) {
+    advance();
+    if (!isName(current)) errorAfterDot();
+    chain_.push_back(&current.word());
+    advance();
   }
+}
+
+// The value that the chain read ahead denotes; members are created on first
+// use, by reading as well as by writing.
+Value& Evaluator::resolveChain() {
+  Scope::Slot* slot = slotOf(*chain_[0]);
+  if (slot == nullptr) throw ScriptError(messages::undefinedVariable(chain_[0]->lexeme));
+  Value* value = slot->get();
+  for (std::size_t i = 1; i < chain_.size(); ++i) value = &member(*value, chain_[i]->lexeme);
+  return *value;
+}
+
+// A binding call, with the cursor on its second chain: the first names the
+// function, the second what its result is bound to. Whether that is a name
+// or a member is known only after the token that follows it; a member chain
+// is then recorded and replayed into resolve().
+Value Evaluator::bindingCall() {
+  Value& function = resolveChain();
+  const WordToken& name = current.word();
+  advance();
+  if (current.is('.')) {
+    recorded.push_back(TokenHandle::shared(name));
+    record(current);
+    startReplay();
+    advance();
+    Value& target = resolve();
+    store(target, callFunction(function));
+    return target;
+  }
+  Value value = callFunction(function);
+  bindName(name, value);
+  return value;
 }
 
 // sum -> term { ("+" | "-") term }
@@ -279,8 +211,8 @@ Operand Evaluator::sum() {
 
 // The rest of a sum whose first term is `acc`, added into it. Out of line:
 // a term alone, the common case, then costs sum() next to nothing. The
-// rests of the three levels also finish a sum that starts from a factor
-// read elsewhere (sumFrom).
+// rests of the three levels also finish a sum whose first factor is a chain
+// that expression() has read ahead.
 void Evaluator::sumRest(Operand& acc) {
   if (!acc.isNumber()) return;
   double number = acc.number();
@@ -289,10 +221,7 @@ void Evaluator::sumRest(Operand& acc) {
     advance();
     const Operand right = term();
     if (!right.isNumber()) notANumber();
-    // a - b is exactly a + (-b): the operator only flips the sign bit of
-    // the right side, with no branch for the processor to guess.
-    const auto flip = static_cast<std::uint64_t>(!plus) << 63;
-    number += std::bit_cast<double>(std::bit_cast<std::uint64_t>(right.number()) ^ flip);
+    number = plus ? number + right.number() : number - right.number();
   }
   acc = number;
 }
@@ -401,27 +330,6 @@ Value& Evaluator::resolve() {
     advance();
   }
   return *value;
-}
-
-// What replaying the chain kept aside into resolve() would give, with X
-// current; null, with nothing done, when the first name is unbound (the
-// replay reports that). When creating a member fails, the cursor is left
-// on that member's name, as the replay would leave it.
-Value* Evaluator::resolveChain() {
-  Scope::Slot* slot = slotOf(*chain_[0]);
-  if (slot == nullptr) return nullptr;
-  Value* value = slot->get();
-  std::size_t i = 1;
-  try {
-    for (; i < chain_.size(); ++i) value = &member(*value, chain_[i]->lexeme);
-  } catch (...) {
-    queueChain();
-    record(current);
-    startReplay();
-    for (std::size_t handed = 0; handed < 2 * i + 1; ++handed) advance();
-    throw;
-  }
-  return value;
 }
 
 // call -> [ "(" [ expression { "," expression } ] ")" ]

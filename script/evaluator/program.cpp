@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The line loop: runs a text line by line, reports every failure with its
-// line number, and after a script error goes on with the following lines.
+// The line loop: runs a text line by line, reports every failure with the
+// number of the line it happened on, and after a failed line goes on with the
+// following lines.
 #include <new>
 #include <string>
-#include <string_view>
 
 #include "script/evaluator/evaluator.h"
 #include "script/runtime/errors.h"
@@ -11,47 +11,33 @@
 
 namespace script {
 
-void Evaluator::reportFailure(std::int64_t lineNumber, const char* suffix) {
-  interpreter.reportError(messages::nearLine + std::to_string(lineNumber) + suffix);
-}
-
-// A failed line is counted on the line still being read (L) unless its
-// newline has already been scanned, either as the current token or as the
-// last recorded one (L - 1). `message` is what follows the line number.
-void Evaluator::reportLineFailure(std::string_view message) {
-  const std::int64_t l = scanner.line;
-  std::int64_t n = l;
-  if (current.is('\n') || (hasRecorded() && lastRecorded().tag == '\n')) n = l - 1;
-  interpreter.reportError(messages::nearLine + std::to_string(n) + std::string(message));
-}
-
-// Skips the rest of a failed line, recorded tokens first, up to and including
-// its newline. A script error met on the way (a malformed number further on)
-// is reported like any other of the line and skipping goes on; once no
-// more words can be made, the rest is passed over as bytes. Returns false
-// when the text ran out first, or when skipping itself failed otherwise,
-// after reporting it.
-bool Evaluator::skipRestOfLine() {
+// Skips the rest of the failed line `line`, recorded tokens first, up to and
+// including its newline. A script error met on the way (a malformed number
+// further on) is reported like any other of the line and skipping goes on;
+// once no more words can be made, the rest is passed over as bytes. Returns
+// false when the text ran out first, or when skipping itself failed
+// otherwise, after reporting it.
+bool Evaluator::skipRestOfLine(std::int64_t line) {
   startReplay();
   do {
     try {
       advance();
     } catch (const ScriptError& error) {
-      reportLineFailure(std::string(": ") + error.what());
+      interpreter.reportFailure({line, error.what()});
     } catch (const std::bad_alloc&) {
       // A new word past the memory budget: the rest of the line is passed
       // over as bytes, which needs no memory.
       try {
         scanner.skipToLineEnd(current);
       } catch (const EndOfInput&) {
-        reportFailure(scanner.line - 1, messages::unexpectedEnd);
+        interpreter.reportFailure({scanner.line - 1, messages::unexpectedEnd, true});
         return false;
       }
     } catch (const EndOfInput&) {
-      reportFailure(scanner.line - 1, messages::unexpectedEnd);
+      interpreter.reportFailure({scanner.line - 1, messages::unexpectedEnd, true});
       return false;
     } catch (...) {
-      reportFailure(scanner.line - 1, messages::unknownError);
+      interpreter.reportFailure({scanner.line - 1, messages::unknownError, true});
       return false;
     }
   } while (!current.is('\n'));
@@ -61,10 +47,11 @@ bool Evaluator::skipRestOfLine() {
 // After a failed line: reports it, skips what is left of it unless its
 // newline was already read, and drops what it recorded and displaced.
 // Returns false when the run cannot go on.
-bool Evaluator::recoverFromFailedLine(std::string_view message) {
-  reportLineFailure(message);
+bool Evaluator::recoverFromFailedLine(Failure failure) {
+  const std::int64_t line = failure.line;
+  interpreter.reportFailure(std::move(failure));
   bool goOn = true;
-  if (!current.is('\n') && !scanner.sourceEmpty()) goOn = skipRestOfLine();
+  if (!current.is('\n') && !scanner.sourceEmpty()) goOn = skipRestOfLine(line);
   abandonLine();
   return goOn;
 }
@@ -81,13 +68,16 @@ void Evaluator::reclaimDisplaced() {
 }
 
 // program -> { line }; line -> "\n" | expression "\n"
-// The design runs the lines after a failure in a nested line loop whose
-// result is dropped; the same happens here in one loop, so that a text of
-// many failing lines does not deepen the stack.
+// A failure is reported with the number of the line on which it happened,
+// noted here before the line is read: a line is one statement, so that is
+// where its statement began. The design runs the lines after a failure in a
+// nested line loop whose result is dropped; the same happens here in one
+// loop, so that a text of many failing lines does not deepen the stack.
 Value Evaluator::runProgram() {
   Value result;
   bool failed = false;
   while (!scanner.sourceEmpty()) {
+    const std::int64_t line = scanner.line;
     try {
       advance();
       if (current.is('\n')) {
@@ -99,10 +89,13 @@ Value Evaluator::runProgram() {
       }
     } catch (const ScriptError& error) {
       failed = true;
-      if (!recoverFromFailedLine(std::string(": ") + error.what())) return result;
+      if (!recoverFromFailedLine({line, error.what()})) return result;
       continue;
     } catch (const EndOfInput&) {
-      reportFailure(scanner.line - 1, messages::unexpectedEnd);
+      // The text ended inside the line: counted, as always, one line back
+      // from the line being read (a last line without its line feed is
+      // reported as the line before it).
+      interpreter.reportFailure({scanner.line - 1, messages::unexpectedEnd, true});
       abandonLine();
       return result;
     } catch (...) {
@@ -112,7 +105,7 @@ Value Evaluator::runProgram() {
       // character waiting in the scanner, to be read as part of the next
       // input.
       failed = true;
-      if (!recoverFromFailedLine(messages::unknownError)) return result;
+      if (!recoverFromFailedLine({line, messages::unknownError, true})) return result;
       continue;
     }
     reclaimDisplaced();

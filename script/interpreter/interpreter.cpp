@@ -10,7 +10,6 @@
 #include "script/inlining.h"
 #include "script/runtime/budget.h"
 #include "script/runtime/errors.h"
-#include "script/runtime/format.h"
 #include "script/runtime/journal.h"
 #include "script/runtime/natives.h"
 
@@ -50,7 +49,7 @@ BRANTEL_INLINE Value Interpreter::runSource() {
     // The line loop catches every failure of a line; this only guards
     // against one while it was reporting (memory exhaustion).
     try {
-      reportError(messages::nearLine + std::to_string(scanner_.line - 1) + messages::unknownError);
+      reportFailure({scanner_.line - 1, messages::unknownError, true});
     } catch (...) {
       errorPending_ = true;
     }
@@ -70,7 +69,7 @@ Value Interpreter::runLine(std::string_view line) {
 
 Interpreter::Checkpoint::Checkpoint(Interpreter& interpreter, std::int64_t budget)
     : interpreter_(interpreter),
-      error_(std::exchange(interpreter.lastError_, {})),
+      failure_(std::exchange(interpreter.lastFailure_, {})),
       errorPending_(std::exchange(interpreter.errorPending_, false)),
       scanned_(interpreter.scanner_.checkpoint()),
       current_(std::move(interpreter.evaluator_.current)),
@@ -105,7 +104,7 @@ Interpreter::Checkpoint::~Checkpoint() {
     evaluator.restoreRoom(room_);
   } catch (...) {
   }
-  interpreter_.lastError_ = std::move(error_);
+  interpreter_.lastFailure_ = std::move(failure_);
   interpreter_.errorPending_ = errorPending_;
 }
 
@@ -130,15 +129,7 @@ std::optional<Interpreter::Preview> Interpreter::previewOf(std::string_view line
   source += '\n';
   scanner_.setSource(std::move(source));
   Value result = evaluator_.runProgram();
-  if (errorPending_) {
-    std::string_view text = lastError_;
-    // "near line N: message": the message alone.
-    if (const auto colon = text.find(": "); text.starts_with(messages::nearLine) && colon != text.npos) {
-      text.remove_prefix(colon + 2);
-    }
-    if (text.ends_with('\n')) text.remove_suffix(1);
-    return Preview{true, std::string(text)};
-  }
+  if (errorPending_) return Preview{true, lastFailure_->message};
   const Value* print = this->print();
   if (print == nullptr || print->kind != ValueKind::Function) return Preview{true, messages::printNotAFunction};
   if (print->native == nativePrint) return Preview{false, printText(result)};
@@ -165,58 +156,42 @@ const Value* Interpreter::print() {
   return printSlot_ != nullptr ? printSlot_->get() : nullptr;
 }
 
-void Interpreter::reportError(std::string text) {
-  lastError_ = std::move(text);
-  errorPending_ = true;
-}
+namespace {
 
-Outcome evaluateLine(Interpreter& interpreter, std::string_view line) {
+Outcome failure(std::string text) {
   Outcome outcome;
-  evaluateLine(interpreter, line, outcome);
+  outcome.failed = true;
+  outcome.text = std::move(text);
   return outcome;
 }
 
-std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome,
-                              std::optional<double>& number) {
-  outcome.failed = false;
-  Value result = interpreter.runLine(line);
-  if (interpreter.hasError()) {
-    outcome.failed = true;
-    outcome.text = interpreter.errorText();
-    interpreter.clearError();
-    return outcome.text;
-  }
-  const Value* print = interpreter.print();
-  if (print == nullptr || print->kind != ValueKind::Function) {
-    outcome.failed = true;
-    outcome.text = messages::printNotAFunction;
-    return outcome.text;
-  }
-  // What the built-in print would give, without making its result. Only a
-  // number's text needs room to be made in.
-  if (print->native == nativePrint) {
-    if (result.kind == ValueKind::Number) {
-      number = result.number;
-      return {};
-    }
-    return printText(result, nullptr);
-  }
-  try {
-    outcome.text = print->native(Arguments(&result, 1)).text;
-  } catch (const std::exception& error) {
-    outcome.failed = true;
-    outcome.text = error.what();
-  }
-  return outcome.text;
+Outcome shown(std::string_view text) {
+  Outcome outcome;
+  outcome.text = text;
+  return outcome;
 }
 
-void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome) {
-  std::optional<double> number;
-  const std::string_view text = evaluateLine(interpreter, line, outcome, number);
-  if (number) {
-    outcome.text.assign(numberText(*number).view());
-  } else if (text.data() != outcome.text.data()) {
-    outcome.text.assign(text);
+}  // namespace
+
+Outcome evaluateLine(Interpreter& interpreter, std::string_view line) {
+  Value result = interpreter.runLine(line);
+  if (interpreter.hasError()) {
+    interpreter.clearError();
+    return failure(interpreter.errorText());
+  }
+  const Value* print = interpreter.print();
+  if (print == nullptr || print->kind != ValueKind::Function) return failure(messages::printNotAFunction);
+  // What the built-in print would give, without making its result.
+  if (print->native == nativePrint) {
+    if (result.kind != ValueKind::Number) return shown(printText(result, nullptr));
+    Outcome outcome;
+    outcome.number = result.number;
+    return outcome;
+  }
+  try {
+    return shown(print->native(Arguments(&result, 1)).text);
+  } catch (const std::exception& error) {
+    return failure(error.what());
   }
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "script/evaluator/evaluator.h"
+#include "script/runtime/format.h"
 #include "script/runtime/journal.h"
 #include "script/runtime/natives.h"
 #include "script/runtime/scope.h"
@@ -31,8 +32,13 @@ class Interpreter {
 
   bool hasError() const { return errorPending_; }
   void clearError() { errorPending_ = false; }
-  std::string errorText() const { return lastError_; }
-  void reportError(std::string text);
+  // The last failure reported, kept after clearError; none before the first.
+  const std::optional<Failure>& failure() const { return lastFailure_; }
+  std::string errorText() const { return lastFailure_ ? lastFailure_->text() : std::string(); }
+  void reportFailure(Failure failure) {
+    lastFailure_ = std::move(failure);
+    errorPending_ = true;
+  }
   Scope& globalScope() { return globals_; }
 
   // What exit and quit call. The engine knows no application: each front end
@@ -79,7 +85,7 @@ class Interpreter {
   Scanner scanner_;
   Scope globals_;
   Evaluator evaluator_;
-  std::string lastError_;
+  std::optional<Failure> lastFailure_;
   bool errorPending_ = false;
   std::function<void()> quitHandler_;
   Value runSource();
@@ -100,7 +106,7 @@ class Interpreter::Checkpoint {
 
  private:
   Interpreter& interpreter_;
-  std::string error_;
+  std::optional<Failure> failure_;
   bool errorPending_;
   Scanner::Checkpoint scanned_;
   TokenHandle current_;
@@ -114,27 +120,23 @@ class Interpreter::Checkpoint {
   Journal journal_;
 };
 
-// What a front end shows for one input line: the error text, or the text
-// that the bound "print" gives for the result.
+// What a front end shows for one input line: the error text, the text
+// that the bound "print" gives for the result, or, when the built-in print
+// shows a number, that number, whose text (numberText) is left to be made
+// where it is written.
 struct Outcome {
   bool failed = false;
   std::string text;
+  std::optional<double> number;
+
+  // The text shown, a number's made now.
+  std::string shown() const { return number ? formatNumber(*number) : text; }
 };
 
 // Runs one input line the way every front end does: the line with a line
 // feed appended; then either the pending error (cleared), or the result
 // passed through whatever "print" is bound to, if it is still a function.
 Outcome evaluateLine(Interpreter& interpreter, std::string_view line);
-// The same into an outcome kept by the caller, whose text's room is reused.
-void evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome);
-// The same again, for a front end that makes a number's text itself: when
-// the built-in print shows a number, that number is put in `number` and the
-// text returned is empty; otherwise `number` is left empty and the text to
-// show is returned instead of being copied into outcome.text (a fixed text
-// for the built-in print, outcome.text after a failure or with print
-// rebound).
-std::string_view evaluateLine(Interpreter& interpreter, std::string_view line, Outcome& outcome,
-                              std::optional<double>& number);
 
 // Bit patterns of the two constants: the doubles nearest to pi and to e.
 inline constexpr unsigned long long piBits = 0x400921FB54442D18ULL;

@@ -2,6 +2,7 @@
 // The two failures the engine raises on purpose, and every fixed message text.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -20,6 +21,20 @@ class EndOfInput : public std::exception {
   const char* what() const noexcept override { return "end of input"; }
 };
 
+// A failed line as the line loop reports it: kept as data until a front end
+// shows it (text()), so that nothing has to take a shown text apart again.
+struct Failure {
+  std::int64_t line = 0;
+  // The message alone: "Variable is undefined", "Unkown Error".
+  std::string message;
+  // The failures that are not script errors (an unexpected end, an unknown
+  // failure) have always been shown with a line feed after the message.
+  bool lineFeed = false;
+
+  // "near line N: message", and the line feed where there is one.
+  std::string text() const;
+};
+
 // Message texts are kept verbatim, misspellings included: they are what users
 // have always seen, and scripts or tests may compare them.
 namespace messages {
@@ -34,8 +49,8 @@ inline constexpr const char* missingPrefix = "Syntax error, Missing ";
 inline constexpr const char* errorBeforeNewline = "Error before the newline";
 inline constexpr const char* nestedTooDeeply = "Expression nested too deeply";
 inline constexpr const char* nearLine = "near line ";
-inline constexpr const char* unexpectedEnd = ": Unexpected end of program\n";
-inline constexpr const char* unknownError = ": Unkown Error\n";
+inline constexpr const char* unexpectedEnd = "Unexpected end of program";
+inline constexpr const char* unknownError = "Unkown Error";
 inline constexpr const char* printNotAFunction =
     "Cannot show the result: \"print\" is not a function";
 inline constexpr const char* undefinedText = "<UNDEFINED>";
@@ -55,5 +70,11 @@ inline std::string numberParameters(const char* function) {
   return std::string("the function \"") + function + "\" only can handle the number parameters";
 }
 }  // namespace messages
+
+inline std::string Failure::text() const {
+  std::string shown = messages::nearLine + std::to_string(line) + ": " + message;
+  if (lineFeed) shown += '\n';
+  return shown;
+}
 
 }  // namespace script

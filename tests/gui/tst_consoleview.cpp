@@ -12,8 +12,8 @@
 
 namespace {
 
-script::Outcome result(const char* text) { return {false, text}; }
-script::Outcome failure(const char* text) { return {true, text}; }
+script::Outcome result(const char* text) { return {false, text, {}}; }
+script::Outcome failure(const char* text) { return {true, text, {}}; }
 
 }  // namespace
 
@@ -22,9 +22,9 @@ class TestConsoleView : public QObject {
 
  private slots:
   void fragmentEscapesEveryText() {
-    QCOMPARE(consoleFragment(QStringLiteral("a<b\n"), {false, "<UNDEFINED>"}),
+    QCOMPARE(consoleFragment(QStringLiteral("a<b\n"), result("<UNDEFINED>")),
              QStringLiteral("&gt;&gt; a&lt;b\n<br>&lt;UNDEFINED&gt;<br>"));
-    QCOMPARE(consoleFragment(QStringLiteral("&\n"), {true, "near line 1: \"&\""}),
+    QCOMPARE(consoleFragment(QStringLiteral("&\n"), failure("near line 1: \"&\"")),
              QStringLiteral("&gt;&gt; &amp;\n<br><span style=\"color:#ff0000;\">near line 1: &quot;&amp;&quot;</span><br>"));
   }
 
@@ -52,7 +52,7 @@ class TestConsoleView : public QObject {
     QString input = QStringLiteral("1");
     while (input.size() < 9'999) input += QStringLiteral("+1");
     const QByteArray error = "near line 1: Variable \"" + QByteArray(5'000, 'x') + "\" is undefined";
-    console.addEntry(input + QLatin1Char('\n'), {true, error.toStdString()});
+    console.addEntry(input + QLatin1Char('\n'), {true, error.toStdString(), {}});
     const QStringList lines = consoleLines(console);
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines.at(0).startsWith(QStringLiteral(">> 1+1+1")));

@@ -166,7 +166,7 @@ TEST(Preview, RandomSessionsShowTheSameWithAndWithoutPreviews) {
       const Outcome expected = evaluateLine(plain.interpreter, input);
       const Outcome actual = evaluateLine(previewed.interpreter, input);
       ASSERT_EQ(actual.failed, expected.failed) << "round " << round << " step " << step << ": " << input;
-      ASSERT_EQ(actual.text, expected.text) << "round " << round << " step " << step << ": " << input;
+      ASSERT_EQ(actual.shown(), expected.shown()) << "round " << round << " step " << step << ": " << input;
     }
   }
 }

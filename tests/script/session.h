@@ -22,7 +22,7 @@ namespace script::testing {
 struct Session {
   Interpreter interpreter;
   // The text shown for one input: the error text or the print text.
-  std::string feed(const std::string& input) { return evaluateLine(interpreter, input).text; }
+  std::string feed(const std::string& input) { return evaluateLine(interpreter, input).shown(); }
 };
 
 // One row of a session table: an input and the text it shows.
