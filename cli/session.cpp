@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cli/text.h"
 #include "script/scanner/chars.h"
-#include "script/scanner/symbols.h"
+#include "script/scanner/encoding.h"
 
 namespace cli {
 
@@ -16,16 +15,15 @@ Session::Session(Output& out, Output& err, Options options)
   interpreter_.setQuitHandler([this] { quit_ = true; });
 }
 
-// What the engine runs: in UTF-8, typographic symbols are spelled as the
-// language spells them first, then the text is taken as Latin-1, as the
-// window does.
+// What the engine runs: in UTF-8, the source that the window makes of the
+// same text.
 std::string Session::toSource(std::string_view line) const {
   if (options_.latin1Text) return std::string(line);
-  return utf8ToLatin1(script::rewriteSymbols(line));
+  return script::toSource(line);
 }
 
 std::string Session::toTerminal(std::string_view latin1) const {
-  return options_.latin1Text ? std::string(latin1) : latin1ToUtf8(latin1);
+  return options_.latin1Text ? std::string(latin1) : script::latin1ToUtf8(latin1);
 }
 
 namespace {

@@ -26,7 +26,7 @@
 #include "gui/variables.h"
 #include "gui/welcome.h"
 #include "script/interpreter/interpreter.h"
-#include "script/scanner/symbols.h"
+#include "script/scanner/encoding.h"
 #include "ui_edit.h"
 #include "ui_mainwindow.h"
 
@@ -306,9 +306,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // spelling, then Latin-1 (which turns anything else outside it into "?").
 std::string MainWindow::sourceOf(const QString& typed) const {
   const QByteArray utf8 = typed.toUtf8();
-  const std::string spelled = script::rewriteSymbols(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-  const QByteArray latin1 = QString::fromUtf8(spelled.data(), qsizetype(spelled.size())).toLatin1();
-  return std::string(latin1.constData(), std::size_t(latin1.size()));
+  return script::toSource(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 // The names of the session that start with `prefix`: global ones, or the

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "cli/output.h"
-#include "cli/text.h"
 #include "tests/cli/process.h"
 
 namespace cli {
@@ -179,23 +178,6 @@ TEST(CliInput, DoublingAHugeNameStaysInsideOneGiB) {
 }
 
 #endif
-
-TEST(CliText, Utf8ToLatin1) {
-  EXPECT_EQ(utf8ToLatin1("abc"), "abc");
-  EXPECT_EQ(utf8ToLatin1("\xc3\xa9"), "\xe9");        // é
-  EXPECT_EQ(utf8ToLatin1("\xcf\x80"), "?");           // π
-  EXPECT_EQ(utf8ToLatin1("\xe2\x82\xac!"), "?!");     // €
-  EXPECT_EQ(utf8ToLatin1("\xf0\x9f\x98\x80"), "?");   // an emoji: one character
-  EXPECT_EQ(utf8ToLatin1("\xff" "a"), "?a");           // invalid byte
-  EXPECT_EQ(utf8ToLatin1("\xe2\x82" "a"), "?a");       // truncated sequence
-  EXPECT_EQ(utf8ToLatin1("\xc0\xaf"), "??");          // overlong form
-  EXPECT_EQ(utf8ToLatin1("\xed\xa0\x80"), "???");     // surrogate
-  EXPECT_EQ(latin1ToUtf8("\xe9<"), "\xc3\xa9<");
-  for (int byte = 0; byte < 256; ++byte) {
-    const std::string one(1, static_cast<char>(byte));
-    EXPECT_EQ(utf8ToLatin1(latin1ToUtf8(one)), one) << byte;
-  }
-}
 
 TEST(CliOutput, BothStreamsOnOnePipeKeepTheirOrder) {
   const Result result = runProgram(program, {}, "1\nx\n2\ny\n3\n", true);

@@ -30,6 +30,8 @@
 #include "gui/history.h"
 #include "gui/inputline.h"
 #include "gui/mainwindow.h"
+#include "script/scanner/encoding.h"
+#include "script/scanner/symbols.h"
 #include "gui/welcome.h"
 
 // The welcome dialog while it runs. It is made visible before exec(), so
@@ -618,6 +620,25 @@ class TestMainWindow : public QObject {
     w.enter(QStringLiteral("12\u00A0\u00D7\u00A03"));
     w.enter(QStringLiteral("r\u03C0 = 1"));
     QCOMPARE(w.lines(), QStringList({">> 12 * 3", "36", ">> r pi = 1", "near line 2: Variable \"r\" is undefined"}));
+  }
+
+  // The engine's own conversion gives what Qt's Latin-1 conversion of the
+  // spelled text gives, characters outside Latin-1 and beyond U+FFFF too.
+  void sourceIsQtsLatin1OfTheSpelledText_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("ascii") << QStringLiteral("o.a = 2^3");
+    QTest::newRow("symbols") << QStringLiteral("\u221A(2)\u00D7\u03C0 \u2212 1");
+    QTest::newRow("latin-1") << QStringLiteral("caf\u00E9 \u00FF");
+    QTest::newRow("outside") << QStringLiteral("\u20AC \u4E2D");
+    QTest::newRow("beyond U+FFFF") << QString::fromUtf8("x \xF0\x9F\x98\x80 y");
+  }
+  void sourceIsQtsLatin1OfTheSpelledText() {
+    QFETCH(QString, typed);
+    const QByteArray utf8 = typed.toUtf8();
+    const std::string spelled = script::rewriteSymbols(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    const QByteArray expected = QString::fromUtf8(spelled.data(), qsizetype(spelled.size())).toLatin1();
+    QCOMPARE(QByteArray::fromStdString(script::toSource(std::string_view(utf8.constData(), std::size_t(utf8.size())))),
+             expected);
   }
 
   void tabNeverLeavesTheInputLine() {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "script/scanner/symbols.h"
+#include "script/scanner/encoding.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SymbolRow{"\xCF\x80\xE2\x88\x9A(4)", "pi sqrt(4)"},
                       SymbolRow{"(\xCF\x80)*_\xE2\x88\x9A(2)", "(pi)*_ sqrt(2)"},
                       SymbolRow{"2*\xCF\x80+\xE2\x88\x9A(2)", "2*pi+sqrt(2)"}));
+
+TEST(Encoding, Utf8ToLatin1AsTheWindowConverts) {
+  EXPECT_EQ(utf8ToLatin1("abc"), "abc");
+  EXPECT_EQ(utf8ToLatin1("\xc3\xa9"), "\xe9");        // é
+  EXPECT_EQ(utf8ToLatin1("\xcf\x80"), "?");           // π
+  EXPECT_EQ(utf8ToLatin1("\xe2\x82\xac!"), "?!");     // €
+  EXPECT_EQ(utf8ToLatin1("\xf0\x9f\x98\x80"), "??");  // an emoji: two UTF-16 units
+  EXPECT_EQ(utf8ToLatin1("\xff" "a"), "?a");           // invalid byte
+  EXPECT_EQ(utf8ToLatin1("\xe2\x82" "a"), "?a");       // truncated sequence
+  EXPECT_EQ(utf8ToLatin1("\xc0\xaf"), "??");          // overlong form
+  EXPECT_EQ(utf8ToLatin1("\xed\xa0\x80"), "???");     // surrogate
+  EXPECT_EQ(latin1ToUtf8("\xe9<"), "\xc3\xa9<");
+  for (int byte = 0; byte < 256; ++byte) {
+    const std::string one(1, static_cast<char>(byte));
+    EXPECT_EQ(utf8ToLatin1(latin1ToUtf8(one)), one) << byte;
+  }
+}
+
+TEST(Encoding, ToSourceSpellsSymbolsThenTakesLatin1) {
+  EXPECT_EQ(toSource("2\xC3\x97\xCF\x80 \xC3\xA9"), "2*pi \xe9");
+  EXPECT_EQ(toSource("\xE2\x88\x9A(4) \xE2\x82\xAC"), "sqrt(4) ?");
+}
 
 }  // namespace
 }  // namespace script

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "cli/text.h"
+#include "script/scanner/encoding.h"
 
-namespace cli {
+#include "script/scanner/symbols.h"
+
+namespace script {
 namespace {
 
 constexpr char replacement = '?';
@@ -70,10 +72,13 @@ std::string utf8ToLatin1(std::string_view utf8) {
     // An invalid sequence is replaced as a whole: its maximal valid prefix
     // becomes one replacement character.
     out += valid && code <= 0xFF ? static_cast<char>(code) : replacement;
+    if (valid && code > 0xFFFF) out += replacement;
     i += taken;
   }
   return out;
 }
+
+std::string toSource(std::string_view utf8) { return utf8ToLatin1(rewriteSymbols(utf8)); }
 
 std::string latin1ToUtf8(std::string_view latin1) {
   if (isAscii(latin1)) return std::string(latin1);
@@ -91,4 +96,4 @@ std::string latin1ToUtf8(std::string_view latin1) {
   return out;
 }
 
-}  // namespace cli
+}  // namespace script
