@@ -35,7 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   // Self-copies may double a value per input; a small limit keeps every
   // run quick and well inside the fuzzer's memory limit.
-  script::MemoryBudget::setLimit(script::MemoryBudget::used() + (4 << 20));
+  const auto limited = [](script::Interpreter& interpreter) {
+    interpreter.budget().setLimit(interpreter.budget().used() + (4 << 20));
+  };
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   {
     if ((data[0] & 1) == 0) {
@@ -45,12 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         inputs.emplace_back(text.substr(start, end - start));
         start = end + 1;
       }
-      // The two sessions run one after the other, so that both meet the
-      // same memory budget.
+      // The two sessions meet the same memory budget.
       std::vector<script::Outcome> shown;
       int quits = 0;
       {
         script::Interpreter interpreter;
+        limited(interpreter);
         interpreter.setQuitHandler([&quits] { ++quits; });
         for (const std::string& input : inputs) {
           shown.push_back(script::evaluateLine(interpreter, input));
@@ -59,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
       int previewedQuits = 0;
       script::Interpreter previewed;
+      limited(previewed);
       previewed.setQuitHandler([&previewedQuits] { ++previewedQuits; });
       for (std::size_t i = 0; i < inputs.size(); ++i) {
         (void)previewed.preview(inputs[i]);
@@ -70,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (quits != previewedQuits) __builtin_trap();
     } else {
       script::Interpreter interpreter;
+      limited(interpreter);
       interpreter.run(std::string(text));
       (void)script::printText(interpreter.run("x\n"));
     }

@@ -165,7 +165,7 @@ class Evaluator {
   Scope::Slot* slotOf(const WordToken& word) {
     if (word.index < bindings_.size()) {
       const KnownBinding& known = bindings_[word.index];
-      if (known.word == &word && known.epoch == Scope::epoch()) return known.slot;
+      if (known.word == &word && known.epoch == scope.epoch()) return known.slot;
     }
     return findSlot(word);
   }

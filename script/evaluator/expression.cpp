@@ -91,7 +91,7 @@ Scope::Slot* Evaluator::findSlot(const WordToken& word) {
   Scope::Slot* slot = scope.findSlot(word.lexeme);
   if (slot != nullptr) {
     if (word.index >= bindings_.size()) bindings_.resize(word.index + 1);
-    bindings_[word.index] = KnownBinding{&word, Scope::epoch(), slot};
+    bindings_[word.index] = KnownBinding{&word, scope.epoch(), slot};
   }
   return slot;
 }

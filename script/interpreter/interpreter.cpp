@@ -23,6 +23,7 @@ std::unique_ptr<Value> constant(unsigned long long bits) {
 }  // namespace
 
 Interpreter::Interpreter() : evaluator_(scanner_, globals_, *this) {
+  const MemoryBudget::Use use(*budget_);
   globals_.define("Object", nativeObject);
   globals_.define("exit", nativeExit);
   globals_.define("quit", nativeExit);
@@ -35,6 +36,7 @@ Interpreter::Interpreter() : evaluator_(scanner_, globals_, *this) {
 // Taken into both of its callers: a line's run then costs one call less.
 BRANTEL_INLINE Value Interpreter::runSource() {
   const QuitHandlerScope quit(&quitHandler_);
+  const MemoryBudget::Use use(*budget_);
   // After the run, however it ends: what one long line needed is not kept.
   struct ReleaseRoom {
     Interpreter& interpreter;
@@ -69,18 +71,19 @@ Value Interpreter::runLine(std::string_view line) {
 
 Interpreter::Checkpoint::Checkpoint(Interpreter& interpreter, std::int64_t budget)
     : interpreter_(interpreter),
+      use_(*interpreter.budget_),
       failure_(std::exchange(interpreter.lastFailure_, {})),
       errorPending_(std::exchange(interpreter.errorPending_, false)),
       scanned_(interpreter.scanner_.checkpoint()),
       current_(std::move(interpreter.evaluator_.current)),
       room_(interpreter.evaluator_.room()),
       replaying_(std::exchange(interpreter.evaluator_.replaying, false)),
-      limit_(MemoryBudget::limit()),
-      failures_(MemoryBudget::failures()) {
+      limit_(interpreter.budget_->limit()),
+      failures_(interpreter.budget_->failures()) {
   // Between inputs nothing is recorded; the queue keeps its array then.
   Evaluator& evaluator = interpreter.evaluator_;
   if (!evaluator.recorded.empty()) recorded_ = std::exchange(evaluator.recorded, {});
-  MemoryBudget::setLimit(std::min(limit_, MemoryBudget::used() + budget));
+  interpreter.budget_->setLimit(std::min(limit_, interpreter.budget_->used() + budget));
   evaluator.journal = &journal_;
 }
 
@@ -97,7 +100,7 @@ Interpreter::Checkpoint::~Checkpoint() {
   const std::size_t wordsBefore = scanned_.made;
   interpreter_.scanner_.rollback(std::move(scanned_));
   evaluator.forgetWordsAfter(wordsBefore);
-  MemoryBudget::setLimit(limit_);
+  interpreter_.budget_->setLimit(limit_);
   // Less room than the run gave back; should even that fail, the arrays are
   // left empty, which the next input grows again.
   try {
@@ -108,7 +111,7 @@ Interpreter::Checkpoint::~Checkpoint() {
   interpreter_.errorPending_ = errorPending_;
 }
 
-bool Interpreter::Checkpoint::budgetRefused() const { return MemoryBudget::failures() != failures_; }
+bool Interpreter::Checkpoint::budgetRefused() const { return interpreter_.budget_->failures() != failures_; }
 
 std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) {
   const Checkpoint checkpoint(*this, previewBudget);
@@ -149,9 +152,9 @@ const Value* Interpreter::find(std::string_view chain) {
 }
 
 const Value* Interpreter::print() {
-  if (printSlot_ == nullptr || printEpoch_ != Scope::epoch()) {
+  if (printSlot_ == nullptr || printEpoch_ != globals_.epoch()) {
     printSlot_ = globals_.findSlot("print");
-    printEpoch_ = Scope::epoch();
+    printEpoch_ = globals_.epoch();
   }
   return printSlot_ != nullptr ? printSlot_->get() : nullptr;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "script/evaluator/evaluator.h"
+#include "script/runtime/budget.h"
 #include "script/runtime/format.h"
 #include "script/runtime/journal.h"
 #include "script/runtime/natives.h"
@@ -73,6 +74,9 @@ class Interpreter {
   const Value* find(std::string_view chain);
 
   Scanner& scanner() { return scanner_; }
+  // The session's memory budget: everything its runs allocate counts
+  // against it, and against no other session's.
+  MemoryBudget& budget() { return *budget_; }
   Evaluator& evaluator() { return evaluator_; }
 
   // What "print" is bound to now; null when nothing is. Asked after every
@@ -80,9 +84,11 @@ class Interpreter {
   const Value* print();
 
  private:
+  // First, so that it goes last: everything below counts against it.
+  MemoryBudget::Owner budget_;
   // Declared so that the evaluator, whose tokens may refer to the scanner's
   // word table, goes first when the Interpreter is destroyed.
-  Scanner scanner_;
+  Scanner scanner_{*budget_};
   Scope globals_;
   Evaluator evaluator_;
   std::optional<Failure> lastFailure_;
@@ -106,6 +112,7 @@ class Interpreter::Checkpoint {
 
  private:
   Interpreter& interpreter_;
+  MemoryBudget::Use use_;
   std::optional<Failure> failure_;
   bool errorPending_;
   Scanner::Checkpoint scanned_;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The memory budget of a session: every byte that member trees and binding
 // names allocate is counted, and an allocation past the limit fails as
-// exhausted memory would, long before the machine's memory runs out.
+// exhausted memory would, long before the machine's memory runs out. Each
+// session has a budget of its own.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace script {
@@ -22,16 +24,16 @@ class MemoryBudget {
   // calculation needs, and keeps the process far from the machine's memory.
   static constexpr std::int64_t defaultLimit = std::int64_t{256} << 20;
 
-  // Bytes counted on this thread now.
-  static std::int64_t used() { return used_; }
-  static std::int64_t limit() { return limit_; }
-  static void setLimit(std::int64_t limit) { limit_ = limit; }
-  // How many allocations the budget has refused on this thread so far.
-  static std::int64_t failures() { return failures_; }
+  // Bytes counted now.
+  std::int64_t used() const { return used_; }
+  std::int64_t limit() const { return limit_; }
+  void setLimit(std::int64_t limit) { limit_ = limit; }
+  // How many allocations the budget has refused so far.
+  std::int64_t failures() const { return failures_; }
 
   // Counts an allocation, or raises std::bad_alloc when it would pass the
   // limit; the line loop reports that like any exhausted memory.
-  static void charge(std::size_t bytes) {
+  void charge(std::size_t bytes) {
     const auto amount = static_cast<std::int64_t>(bytes);
     if (amount > limit_ - used_) {
       ++failures_;
@@ -39,20 +41,72 @@ class MemoryBudget {
     }
     used_ += amount;
   }
-  static void refund(std::size_t bytes) noexcept { used_ -= static_cast<std::int64_t>(bytes); }
+  void refund(std::size_t bytes) noexcept {
+    used_ -= static_cast<std::int64_t>(bytes);
+    if (orphaned_ && used_ == 0) [[unlikely]] delete this;
+  }
+
+  // The budget that allocations are counted against now: that of the
+  // session whose code runs on this thread, or else the thread's own.
+  static MemoryBudget& active() { return active_ != nullptr ? *active_ : threadBudget_; }
+
+  class Use;
+  class Owner;
 
  private:
-  // Defined here, constant-initialised, so that every use reads the thread's
-  // own variable directly.
-  static inline thread_local std::int64_t used_ = 0;
-  static inline thread_local std::int64_t limit_ = defaultLimit;
-  static inline thread_local std::int64_t failures_ = 0;
+  MemoryBudget() = default;
+  // Its owner, the session, has gone: the budget goes with the last of the
+  // allocations still counted against it (values the session handed out).
+  void orphan() noexcept {
+    orphaned_ = true;
+    if (used_ == 0) delete this;
+  }
+
+  std::int64_t used_ = 0;
+  std::int64_t limit_ = defaultLimit;
+  std::int64_t failures_ = 0;
+  bool orphaned_ = false;
+  // Constant-initialised here, and trivially destroyed, so that every use
+  // reads the thread's own variables directly and a value released late in
+  // the thread's life still finds its budget.
+  static inline thread_local MemoryBudget* active_ = nullptr;
+  static thread_local MemoryBudget threadBudget_;
 };
 
-// A standard allocator that counts what it hands out against the budget,
-// with `Extra` bytes more for each element: what the element owns outside
-// it (a binding's node owns its value). Stateless: every instance shares the
-// thread's budget.
+inline thread_local MemoryBudget MemoryBudget::threadBudget_;
+
+// Makes a budget the active one for the life of the scope: a session's
+// runs count against the session's own budget.
+class MemoryBudget::Use {
+ public:
+  explicit Use(MemoryBudget& budget) noexcept : previous_(std::exchange(active_, &budget)) {}
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  ~Use() { active_ = previous_; }
+
+ private:
+  MemoryBudget* previous_;
+};
+
+// A session's own budget.
+class MemoryBudget::Owner {
+ public:
+  Owner() : budget_(new MemoryBudget) {}
+  Owner(const Owner&) = delete;
+  Owner& operator=(const Owner&) = delete;
+  ~Owner() { budget_->orphan(); }
+  MemoryBudget& operator*() const { return *budget_; }
+  MemoryBudget* operator->() const { return budget_; }
+
+ private:
+  MemoryBudget* budget_;
+};
+
+// A standard allocator that counts what it hands out against the active
+// budget, with `Extra` bytes more for each element: what the element owns
+// outside it (a binding's node owns its value). Each allocation notes, just
+// before it, the budget it was counted against, which it is given back to
+// whichever budget is active when it goes. Stateless: all instances equal.
 template <class T, std::size_t Extra = 0>
 struct BudgetAllocator {
   using value_type = T;
@@ -66,21 +120,33 @@ struct BudgetAllocator {
   BudgetAllocator(const BudgetAllocator<U, Extra>&) noexcept {}  // NOLINT: rebinding is implicit by design
 
   T* allocate(std::size_t count) {
-    const std::size_t bytes = count * (sizeof(T) + Extra);
-    MemoryBudget::charge(bytes);
+    static_assert(alignof(T) <= header);
+    if (count > (std::size_t(-1) - header) / (sizeof(T) + Extra)) throw std::bad_alloc();
+    MemoryBudget& budget = MemoryBudget::active();
+    budget.charge(count * (sizeof(T) + Extra));
+    void* block;
     try {
-      return std::allocator<T>().allocate(count);
+      block = ::operator new(header + count * sizeof(T));
     } catch (...) {
-      MemoryBudget::refund(bytes);
+      budget.refund(count * (sizeof(T) + Extra));
       throw;
     }
+    *static_cast<MemoryBudget**>(block) = &budget;
+    return reinterpret_cast<T*>(static_cast<char*>(block) + header);
   }
   void deallocate(T* pointer, std::size_t count) noexcept {
-    std::allocator<T>().deallocate(pointer, count);
-    MemoryBudget::refund(count * (sizeof(T) + Extra));
+    void* block = reinterpret_cast<char*>(pointer) - header;
+    MemoryBudget* budget = *static_cast<MemoryBudget**>(block);
+    ::operator delete(block, header + count * sizeof(T));
+    budget->refund(count * (sizeof(T) + Extra));
   }
 
   friend bool operator==(const BudgetAllocator&, const BudgetAllocator&) noexcept { return true; }
+
+ private:
+  // Room for the budget's address that keeps the elements aligned as the
+  // heap aligns any block.
+  static constexpr std::size_t header = alignof(std::max_align_t);
 };
 
 // A vector whose room counts against the budget: the evaluator's working

@@ -4,7 +4,6 @@
 namespace script {
 
 Scope::~Scope() {
-  ++epoch_;
   bindings_.clear();
   displaced_.clear();
   // Enclosing scopes go after this one's bindings, innermost first, by a

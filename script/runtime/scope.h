@@ -33,9 +33,8 @@ class Scope {
   // the search.
   using Slot = std::unique_ptr<Value>;
   Slot* findSlot(std::string_view name);
-  // Changes whenever a binding is added to or removed from any Scope on this
-  // thread, or a Scope goes away.
-  static std::uint64_t epoch() { return epoch_; }
+  // Changes whenever a binding is added to or removed from this Scope.
+  std::uint64_t epoch() const { return epoch_; }
 
   // Binds the name in this Scope. A displaced Value is kept alive until
   // reclaimDisplaced(), because an evaluation in progress may still refer to
@@ -75,7 +74,7 @@ class Scope {
   using Binding = std::pair<const Name, std::unique_ptr<Value>>;
   std::map<Name, std::unique_ptr<Value>, NameOrder, BudgetAllocator<Binding, sizeof(Value)>> bindings_;
   std::vector<std::unique_ptr<Value>> displaced_;
-  static inline thread_local std::uint64_t epoch_ = 0;
+  std::uint64_t epoch_ = 0;
 };
 
 }  // namespace script

@@ -51,7 +51,7 @@ constexpr std::array<Start, 256> starts = [] {
 
 }  // namespace
 
-Scanner::Scanner() {
+Scanner::Scanner(MemoryBudget& budget) : budget_(&budget) {
   spare_.reserve(maxSpare);
   made_.push_back(std::make_unique<WordToken>("if", TokenTag::If, 1));
   made_.push_back(std::make_unique<WordToken>("else", TokenTag::Else, 2));
@@ -77,7 +77,7 @@ Scanner::Checkpoint Scanner::checkpoint() {
   return Checkpoint{line, peek, std::exchange(text_, {}), std::exchange(position_, 0), made_.size()};
 }
 
-Scanner::~Scanner() { MemoryBudget::refund(charged_); }
+Scanner::~Scanner() { budget_->refund(charged_); }
 
 void Scanner::releaseText() { std::string().swap(text_); }
 
@@ -85,7 +85,7 @@ void Scanner::rollback(Checkpoint&& saved) noexcept {
   if (made_.size() > saved.made) forgetRecentWords();
   while (made_.size() > saved.made) {
     const std::size_t cost = wordCost(made_.back()->lexeme);
-    MemoryBudget::refund(cost);
+    budget_->refund(cost);
     charged_ -= cost;
     auto node = words.extract(made_.back()->lexeme);
     if (spare_.size() < maxSpare) spare_.push_back(Spare{std::move(node), std::move(made_.back())});
@@ -271,13 +271,13 @@ const WordToken& Scanner::lookUp(std::string_view lexeme) {
   // Charged first: past the budget the word is not made, and the line fails
   // as it would for exhausted memory.
   const std::size_t cost = wordCost(lexeme);
-  MemoryBudget::charge(cost);
+  budget_->charge(cost);
   try {
     const WordToken& made = makeIdentifier(lexeme);
     charged_ += cost;
     return made;
   } catch (...) {
-    MemoryBudget::refund(cost);
+    budget_->refund(cost);
     throw;
   }
 }

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "script/runtime/budget.h"
 #include "script/scanner/chars.h"
 #include "script/scanner/token.h"
 
@@ -19,7 +20,8 @@ namespace script {
 
 class Scanner {
  public:
-  Scanner();
+  // The identifiers it makes count against `budget`.
+  explicit Scanner(MemoryBudget& budget = MemoryBudget::active());
   ~Scanner();
   Scanner(const Scanner&) = delete;
   Scanner& operator=(const Scanner&) = delete;
@@ -135,7 +137,8 @@ class Scanner {
   // count.
   static std::size_t wordCost(std::string_view lexeme) { return sizeof(WordToken) + lexeme.size() + 96; }
   static constexpr std::size_t roomKept = std::size_t{1} << 20;
-  // The budget charged for the identifiers in made_.
+  MemoryBudget* budget_;
+  // What budget_ was charged for the identifiers in made_.
   std::size_t charged_ = 0;
 
   std::string text_;

@@ -76,10 +76,10 @@ TEST(NestingLimit, HugeNestingFailsWithoutOverflowingTheStack) {
 TEST(DeepMembers, AMillionLevelChainIsBuiltCopiedShownAndReleased) {
   const auto before = Value::alive();
   runOnStack(oneMiB, [] {
-    // Three copies of a million members at once pass the default budget
-    // (which is per thread); this test is about the stack, so it gets more.
-    MemoryBudget::setLimit(std::int64_t{2} << 30);
+    // Three copies of a million members at once pass the default budget;
+    // this test is about the stack, so it gets more.
     Session session;
+    session.interpreter.budget().setLimit(std::int64_t{2} << 30);
     session.feed("o = Object()");
     EXPECT_EQ(session.feed("o" + repeat(".a", 1'000'000) + " = 7"), "7");
     EXPECT_EQ(session.feed("p = o"), "Object() {nativa code}");

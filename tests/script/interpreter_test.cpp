@@ -330,17 +330,15 @@ TEST(Reclaiming, DestroyingTheInterpreterReleasesEveryToken) {
 namespace script {
 namespace {
 
-// Sets the memory budget for one test and restores the default after it.
-struct BudgetGuard {
-  explicit BudgetGuard(std::int64_t bytes) { MemoryBudget::setLimit(MemoryBudget::used() + bytes); }
-  ~BudgetGuard() { MemoryBudget::setLimit(MemoryBudget::defaultLimit); }
-  BudgetGuard(const BudgetGuard&) = delete;
-  BudgetGuard& operator=(const BudgetGuard&) = delete;
-};
+// Leaves a session `bytes` more than it holds now.
+void limitBudget(Session& session, std::int64_t bytes) {
+  MemoryBudget& budget = session.interpreter.budget();
+  budget.setLimit(budget.used() + bytes);
+}
 
 TEST(MemoryBudget, SelfCopiesPastTheBudgetFailAsExhaustedMemory) {
-  const BudgetGuard guard(1 << 20);
   Session session;
+  limitBudget(session, 1 << 20);
   session.feed("o = Object()");
   std::string last;
   int inputs = 0;
@@ -362,11 +360,12 @@ TEST(MemoryBudget, SelfCopiesPastTheBudgetFailAsExhaustedMemory) {
 // session goes on, and the room a long line needed is given back.
 TEST(MemoryBudget, NamesBindingsAndArgumentsCount) {
   const auto run = [](const std::string& line) {
-    const BudgetGuard guard(std::int64_t{4} << 20);
     Session session;
-    const std::int64_t before = MemoryBudget::used();
+    limitBudget(session, std::int64_t{4} << 20);
+    const MemoryBudget& budget = session.interpreter.budget();
+    const std::int64_t before = budget.used();
     const std::string shown = session.feed(line);
-    const std::int64_t held = MemoryBudget::used() - before;
+    const std::int64_t held = budget.used() - before;
     return std::pair{shown, std::pair{held, session.feed("2 + 2")}};
   };
   std::string names;
@@ -395,34 +394,60 @@ TEST(MemoryBudget, NamesBindingsAndArgumentsCount) {
   }
   // Within the budget the same kinds of line run, and what they needed only
   // for themselves is given back.
-  const BudgetGuard guard(std::int64_t{64} << 20);
   Session session;
-  const std::int64_t before = MemoryBudget::used();
+  limitBudget(session, std::int64_t{64} << 20);
+  const MemoryBudget& budget = session.interpreter.budget();
+  const std::int64_t before = budget.used();
   EXPECT_EQ(session.feed(arguments), "0.841470984807897");
-  EXPECT_LT(MemoryBudget::used() - before, std::int64_t{64} << 10);
+  EXPECT_LT(budget.used() - before, std::int64_t{64} << 10);
   EXPECT_EQ(session.feed(bindings), "0.841470984807897");
-  EXPECT_GT(MemoryBudget::used() - before, std::int64_t{100'000} * std::int64_t(sizeof(Value)));
+  EXPECT_GT(budget.used() - before, std::int64_t{100'000} * std::int64_t(sizeof(Value)));
 }
 
-// The budget a session's names took is given back with the session.
-TEST(MemoryBudget, ASessionGivesBackWhatItsNamesTook) {
-  const std::int64_t before = MemoryBudget::used();
-  {
-    Session session;
-    std::string names;
-    for (int i = 0; i < 1000; ++i) names += " n" + std::to_string(i);
-    session.feed(names);
-    EXPECT_GT(MemoryBudget::used(), before + 1000 * 8);
+// Each session counts against a budget of its own, also with several on one
+// thread: one that runs out leaves the others as they were, and what a
+// session takes is never counted against the thread.
+TEST(MemoryBudget, SessionsOnOneThreadKeepSeparateBudgets) {
+  const std::int64_t thread = MemoryBudget::active().used();
+  Session small;
+  Session large;
+  limitBudget(small, 1 << 20);
+  std::string names;
+  for (int i = 0; i < 1000; ++i) names += " n" + std::to_string(i);
+  small.feed(names);
+  EXPECT_GT(small.interpreter.budget().used(), 1000 * 8);
+  const std::int64_t largeBefore = large.interpreter.budget().used();
+  small.feed("o = Object()");
+  large.feed("o = Object()");
+  for (int i = 0; i < 40; ++i) {
+    small.feed(i % 2 == 0 ? "o.a = o" : "o.b = o");
+    if (i < 12) large.feed(i % 2 == 0 ? "o.a = o" : "o.b = o");
   }
-  EXPECT_EQ(MemoryBudget::used(), before);
+  EXPECT_GT(small.interpreter.budget().failures(), 0);
+  EXPECT_EQ(large.interpreter.budget().failures(), 0);
+  EXPECT_LT(large.interpreter.budget().used() - largeBefore, std::int64_t{1} << 20);
+  EXPECT_EQ(large.feed("o.a.a.a.a.a.a.a.a.a.a.a.b = 2"), "2");
+  EXPECT_EQ(MemoryBudget::active().used(), thread);
+}
+
+// A value that outlives its session is still given back to the session's
+// budget, which goes with it.
+TEST(MemoryBudget, AValueMayOutliveItsSession) {
+  Value kept;
+  {
+    Interpreter interpreter;
+    kept = interpreter.run("o = Object()\no.a = 1\no.b = o\no\n");
+  }
+  EXPECT_EQ(kept.members.size(), 2u);
+  kept = Value();
 }
 
 // A long member name is copied with every copy of its object: the budget
 // counts its bytes, so doubling such an object fails after a few inputs
 // instead of after the value count grows large.
 TEST(MemoryBudget, LongMemberNamesCountByTheirBytes) {
-  const BudgetGuard guard(std::int64_t{64} << 20);
   Session session;
+  limitBudget(session, std::int64_t{64} << 20);
   const std::string name(1 << 20, 'n');
   session.feed("o = Object()");
   EXPECT_EQ(session.feed("o." + name + " = 1"), "1");
@@ -436,7 +461,7 @@ TEST(MemoryBudget, LongMemberNamesCountByTheirBytes) {
   EXPECT_LE(inputs, 8) << "64 copies of a 1 MiB name pass 64 MiB";
   EXPECT_EQ(session.feed("o = 0"), "0");
   EXPECT_EQ(session.feed("7"), "7");
-  EXPECT_LT(MemoryBudget::used(), std::int64_t{4} << 20) << "released with the object";
+  EXPECT_LT(session.interpreter.budget().used(), std::int64_t{4} << 20) << "released with the object";
 }
 
 // Rows for failures that are not script errors: the failing input, then
@@ -482,8 +507,8 @@ TEST(FailedLine, LinesAfterARangeFailureStillRun) {
 }
 
 TEST(FailedLine, ExhaustedMemoryMidLineLeaksNothing) {
-  const BudgetGuard guard(1 << 20);
   Session session;
+  limitBudget(session, 1 << 20);
   session.feed("o = Object()");
   std::string last;
   for (int i = 0; i < 40 && last.find("Unkown Error") == std::string::npos; ++i) {
@@ -501,14 +526,13 @@ TEST(FailedLine, MemberThatCannotBeMadeFailsItsLineOnly) {
     SCOPED_TRACE(line);
     Session session;
     session.feed("o = Object()");
-    {
-      const BudgetGuard guard(0);
-      const Value result = session.interpreter.run(line + "\n7\n");
-      EXPECT_EQ(session.interpreter.errorText(), "near line 2: Unkown Error\n");
-      EXPECT_EQ(result.kind, ValueKind::Undefined);
-      EXPECT_FALSE(session.interpreter.evaluator().hasRecorded());
-      session.interpreter.clearError();
-    }
+    limitBudget(session, 0);
+    const Value result = session.interpreter.run(line + "\n7\n");
+    EXPECT_EQ(session.interpreter.errorText(), "near line 2: Unkown Error\n");
+    EXPECT_EQ(result.kind, ValueKind::Undefined);
+    EXPECT_FALSE(session.interpreter.evaluator().hasRecorded());
+    session.interpreter.clearError();
+    session.interpreter.budget().setLimit(MemoryBudget::defaultLimit);
     EXPECT_EQ(session.feed("o.x.y = 3"), "3");
     EXPECT_EQ(session.feed("o.x.y + 1"), "4");
   }

@@ -85,7 +85,7 @@ TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {
   const auto line = session.interpreter.scanner().line;
   const auto words = session.interpreter.scanner().words.size();
   const auto alive = Value::alive();
-  const auto budget = MemoryBudget::used();
+  const auto budget = session.interpreter.budget().used();
   ASSERT_TRUE(session.interpreter.preview("brandNewName = otherNewName.x = 3").has_value());
   EXPECT_EQ(session.interpreter.scanner().line, line);
   EXPECT_EQ(session.interpreter.scanner().words.size(), words);
@@ -93,7 +93,7 @@ TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {
   EXPECT_FALSE(session.interpreter.hasError());
   EXPECT_EQ(session.interpreter.errorText(), "near line 1: Error before the newline");
   EXPECT_EQ(Value::alive(), alive);
-  EXPECT_EQ(MemoryBudget::used(), budget);
+  EXPECT_EQ(session.interpreter.budget().used(), budget);
   EXPECT_EQ(session.interpreter.globalScope().lookup("brandNewName"), nullptr);
 }
 
@@ -137,7 +137,7 @@ TEST(Preview, GivesUpOnHugeCopies) {
   session.feed("o = Object()");
   // The tree grows like the Fibonacci numbers: about 300,000 members.
   for (int i = 0; i < 26; ++i) session.feed(i % 2 == 0 ? "o.a = o" : "o.b = o");
-  ASSERT_GT(MemoryBudget::used(), 2 * Interpreter::previewBudget);
+  ASSERT_GT(session.interpreter.budget().used(), 2 * Interpreter::previewBudget);
   EXPECT_FALSE(session.interpreter.preview("p = o").has_value());
   EXPECT_TRUE(session.interpreter.preview("o.a.a.a.a.a.a.a.a.a.a.a.a").has_value()) << "a small part of it";
   EXPECT_TRUE(session.interpreter.preview("o.x = 1").has_value()) << "writing in place copies nothing";
