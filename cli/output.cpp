@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "script/runtime/format.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -26,10 +25,9 @@ long writeSome(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 // The buffer is left uninitialised: its pages are first touched when output
-// reaches them, so an output that is hardly used costs no memory. It holds
-// a number's longest text at least.
+// reaches them, so an output that is hardly used costs no memory.
 Output::Output(int fd, std::size_t size) : fd_(fd) {
-  size = std::max(size, script::numberRoom);
+  size = std::max(size, smallestSize);
   buffer_ = std::make_unique_for_overwrite<char[]>(size);
   next_ = buffer_.get();
   end_ = buffer_.get() + size;
@@ -58,17 +56,6 @@ bool Output::drain() {
   }
   next_ = buffer_.get();
   return error_ == 0;
-}
-
-// The text is written straight into the buffer, where it goes, with room
-// left for its longest form; copying it there would first wait for the
-// narrower stores that made it.
-void Output::writeNumberLine() {
-  hasNumber_ = false;
-  if (static_cast<std::size_t>(end_ - next_) < script::numberRoom) drain();
-  char* const end = script::writeNumber(number_, next_);
-  *end = '\n';
-  next_ = end + 1;
 }
 
 // A text that does not fit in what is left of the buffer: the buffer is

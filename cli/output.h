@@ -18,6 +18,9 @@ namespace cli {
 
 class Output {
  public:
+  // The least room a buffer has: enough for any text made in it.
+  static constexpr std::size_t smallestSize = 64;
+
   explicit Output(int fd, std::size_t size = 1 << 16);
   // Into a string instead, appended to at every flush (for tests).
   explicit Output(std::string& text, std::size_t size = 1 << 16);
@@ -26,7 +29,6 @@ class Output {
   ~Output();
 
   void write(std::string_view text) {
-    if (hasNumber_) writeNumberLine();
     if (text.size() <= static_cast<std::size_t>(end_ - next_)) {
       copyText(next_, text.data(), text.size());
       next_ += text.size();
@@ -35,7 +37,6 @@ class Output {
     }
   }
   void put(char c) {
-    if (hasNumber_) writeNumberLine();
     if (next_ == end_) drain();
     *next_++ = c;
   }
@@ -48,22 +49,16 @@ class Output {
     return *this;
   }
 
-  // A line with the text of x, the way print shows it. The text is made
-  // when anything else is written, or at the latest when the output is
-  // flushed: made at once, it would have to wait for x, which a line has
-  // only just computed, while what comes next (reading and running the next
-  // line, which does not depend on it) could have gone on meanwhile.
-  void numberLine(double x) {
-    if (hasNumber_) writeNumberLine();
-    number_ = x;
-    hasNumber_ = true;
+  // Room for `size` bytes (at most smallestSize) in the buffer itself,
+  // for text made straight where it goes; commit() then says where it ends.
+  char* room(std::size_t size) {
+    if (static_cast<std::size_t>(end_ - next_) < size) drain();
+    return next_;
   }
+  void commit(char* end) { next_ = end; }
 
   // Writes what is buffered; false once a write has failed.
-  bool flush() {
-    if (hasNumber_) writeNumberLine();
-    return drain();
-  }
+  bool flush() { return drain(); }
 
   // The errno of the first failed write, or 0. After a failure everything
   // else written is dropped.
@@ -74,7 +69,6 @@ class Output {
   // two fixed-size copies that overlap in the middle.
   static void copyText(char* to, const char* from, std::size_t count);
   void writeLong(std::string_view text);
-  void writeNumberLine();
   bool drain();
 
   int fd_ = -1;
@@ -83,8 +77,6 @@ class Output {
   char* next_ = nullptr;
   char* end_ = nullptr;
   int error_ = 0;
-  double number_ = 0;
-  bool hasNumber_ = false;
 };
 
 inline void Output::copyText(char* to, const char* from, std::size_t count) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "script/runtime/format.h"
 #include "script/scanner/chars.h"
 #include "script/scanner/encoding.h"
 
@@ -62,8 +63,11 @@ void Session::feed(std::string_view line) {
   if (!outcome.failed) {
     if (quiet || quit_) return;
     if (outcome.number) {
-      // A number's text is always ASCII.
-      out_.numberLine(*outcome.number);
+      // Made straight in the output buffer, with room for its longest form;
+      // a number's text is always ASCII.
+      char* const end = script::writeNumber(*outcome.number, out_.room(script::numberRoom + 1));
+      *end = '\n';
+      out_.commit(end + 1);
     } else if (isAscii(outcome.text)) {
       out_.write(outcome.text);
       out_.put('\n');

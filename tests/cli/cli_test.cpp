@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -188,14 +189,19 @@ TEST(CliOutput, BothStreamsOnOnePipeKeepTheirOrder) {
 // A number's line is made only when something else follows it; it must
 // still land exactly where it was written, across every refill of a small
 // buffer.
-TEST(CliOutput, NumberLinesKeepTheirPlace) {
+// Text made straight in the buffer keeps its place among other writes,
+// also where the buffer has to be written out first to make room.
+TEST(CliOutput, TextMadeInTheBufferKeepsItsPlace) {
   std::string written;
   std::string expected;
   {
     Output output(written, 64);
     for (int i = 0; i < 50; ++i) {
-      output.numberLine(i + 0.25);
-      expected += std::to_string(i) + ".25\n";
+      const std::string line = std::to_string(i) + ".25\n";
+      char* const room = output.room(48);
+      std::memcpy(room, line.data(), line.size());
+      output.commit(room + line.size());
+      expected += line;
       if (i % 7 == 0) {
         output.write("text ");
         output.put('!');
@@ -203,8 +209,6 @@ TEST(CliOutput, NumberLinesKeepTheirPlace) {
       }
       if (i % 11 == 0) output.flush();
     }
-    output.numberLine(-1e300);
-    expected += "-1e+300\n";
   }
   EXPECT_EQ(written, expected);
 }
