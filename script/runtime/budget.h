@@ -137,7 +137,7 @@ struct BudgetAllocator {
   void deallocate(T* pointer, std::size_t count) noexcept {
     void* block = reinterpret_cast<char*>(pointer) - header;
     MemoryBudget* budget = *static_cast<MemoryBudget**>(block);
-    ::operator delete(block, header + count * sizeof(T));
+    ::operator delete(block);
     budget->refund(count * (sizeof(T) + Extra));
   }
 
