@@ -29,9 +29,12 @@ ReadOutcome feedLines(int fd, bool script, Session& session, Streams& streams) {
   bool first = true;
   const auto feedLine = [&](std::string_view text) {
     if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-    if (script && text.starts_with('#')) text = {};
     first = false;
-    session.feed(text);
+    if (script && text.starts_with('#')) {
+      session.skipComment();
+    } else {
+      session.feed(text);
+    }
     line.clear();
   };
   for (;;) {

@@ -22,7 +22,7 @@ enum class ReadOutcome { Continue, Quit, Failed };
 // that may wait, so that a program talking to us through pipes sees every
 // answer before it sends the next line. With `script` set, a line starting
 // with "#" (a comment, or the "#!" line that makes a script runnable) counts
-// as a blank input, so that line numbers still match the file's. A UTF-8
+// as a line and shows nothing, so that line numbers still match the file's. A UTF-8
 // byte-order mark at the
 // very start, as some Windows editors write, is not part of the first line.
 // A failure is reported here; the program then ends with troubleStatus.

@@ -90,6 +90,11 @@ void Session::feed(std::string_view line) {
   err_.flush();
 }
 
+void Session::skipComment() {
+  interpreter_.runLine({});
+  interpreter_.clearError();
+}
+
 std::vector<std::string> Session::completions(std::string_view word) {
   std::vector<std::string> found;
   const std::size_t dot = word.rfind('.');

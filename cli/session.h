@@ -28,6 +28,9 @@ class Session {
   // result or error. An input of nothing but blanks, or one that ends the
   // session, shows no result; its error, if any, is still shown.
   void feed(std::string_view line);
+  // A comment line of a script: counted as a line, as a blank input is,
+  // and nothing shown for it, whatever "print" is bound to.
+  void skipComment();
 
   // Writes what is buffered on the output stream.
   void flush() { out_.flush(); }

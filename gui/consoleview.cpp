@@ -31,6 +31,9 @@ QString KeptText::text() const { return packed_.isEmpty() ? short_ : QString::fr
 
 namespace {
 
+// Grey, readable on light and dark backgrounds alike.
+const QString noteColor = QStringLiteral("#808080");
+
 // What the console shows for an outcome; the engine's text is 8-bit.
 QString outcomeText(const script::Outcome& outcome) {
   const std::string shown = outcome.shown();
@@ -40,14 +43,26 @@ QString outcomeText(const script::Outcome& outcome) {
 }  // namespace
 
 QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor) {
+  return consoleFragment(source, outcome, errorColor, QString(), false);
+}
+
+QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor,
+                        const QString& note, bool skipped) {
   const bool feed = source.endsWith(QLatin1Char('\n'));
   const QString echo = shownText(feed ? source.chopped(1) : source) + (feed ? QStringLiteral("\n") : QString());
   QString fragment = QStringLiteral("&gt;&gt; ") + echo.toHtmlEscaped() + QStringLiteral("<br>");
-  const QString text = shownText(outcomeText(outcome)).toHtmlEscaped();
-  if (outcome.failed) {
-    fragment += QStringLiteral("<span style=\"color:%1;\">").arg(errorColor) + text + QStringLiteral("</span>");
-  } else {
-    fragment += text;
+  if (!skipped) {
+    const QString text = shownText(outcomeText(outcome)).toHtmlEscaped();
+    if (outcome.failed) {
+      fragment += QStringLiteral("<span style=\"color:%1;\">").arg(errorColor) + text + QStringLiteral("</span>");
+    } else {
+      fragment += text;
+    }
+  }
+  if (!note.isEmpty()) {
+    if (!skipped) fragment += QStringLiteral("<br>");
+    fragment += QStringLiteral("<span style=\"color:%1;\">").arg(noteColor) + shownText(note).toHtmlEscaped() +
+                QStringLiteral("</span>");
   }
   fragment += QStringLiteral("<br>");
   return fragment;
@@ -104,19 +119,28 @@ ConsoleView::ConsoleView(QWidget* parent) : QTextEdit(parent) {
 // is the new, empty paragraph that the next entry fills, so the console
 // reads exactly as if the fragments were appended one after the other.
 void ConsoleView::addEntry(const QString& source, const script::Outcome& outcome) {
-  QString shown = outcomeText(outcome);
-  if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
-  entries_.append({KeptText(source.endsWith(QLatin1Char('\n')) ? source.chopped(1) : source), KeptText(shown),
-                   outcome.failed});
+  addEntries({Added{source, outcome, QString(), false}});
+}
 
+void ConsoleView::addEntries(const QList<Added>& added) {
   const QString errorColor = errorColorOn(palette().color(QPalette::Base)).name();
-  QString fragment = consoleFragment(source, outcome, errorColor);
   static const QString closingBreak = QStringLiteral("<br>");
-  fragment.chop(closingBreak.size());
   QTextCursor cursor = textCursor();
   cursor.movePosition(QTextCursor::End);
-  cursor.insertHtml(fragment);
-  cursor.insertBlock();
+  // One edit: the document is laid out once, when it ends.
+  cursor.beginEditBlock();
+  for (const Added& entry : added) {
+    QString shown = entry.skipped ? QString() : outcomeText(entry.outcome);
+    if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+    const QString& source = entry.source;
+    entries_.append({KeptText(source.endsWith(QLatin1Char('\n')) ? source.chopped(1) : source), KeptText(shown),
+                     entry.outcome.failed, entry.skipped});
+    QString fragment = consoleFragment(source, entry.outcome, errorColor, entry.note, entry.skipped);
+    fragment.chop(closingBreak.size());
+    cursor.insertHtml(fragment);
+    cursor.insertBlock();
+  }
+  cursor.endEditBlock();
   setTextCursor(cursor);
   moveCursor(QTextCursor::End);
 }
@@ -182,7 +206,7 @@ void ConsoleView::contextMenuEvent(QContextMenuEvent* event) {
   QAction* insert = menu.addAction(tr("Insert into Input"), this, [this, entry] {
     emit insertRequested(entries_.at(entry).text());
   });
-  insert->setEnabled(entry >= 0 && !entries_.at(entry).failed);
+  insert->setEnabled(entry >= 0 && !entries_.at(entry).failed && !entries_.at(entry).skipped);
   menu.exec(event->globalPos());
 }
 

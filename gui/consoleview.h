@@ -18,6 +18,10 @@
 // its length stated.
 QString consoleFragment(const QString& source, const script::Outcome& outcome,
                         const QString& errorColor = QStringLiteral("#ff0000"));
+// The same for an entry replayed from a file, with a note after the outcome
+// in grey ("was: 3"); an entry that was skipped shows the note alone.
+QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor,
+                        const QString& note, bool skipped);
 
 // The most characters of one echo or outcome the console lays out: a long
 // line without a blank (1+1+...+1) is laid out in time that grows much
@@ -54,18 +58,32 @@ class ConsoleView : public QTextEdit {
 
  public:
   // One entry: its input as evaluated and its outcome, whole and as plain
-  // text, and whether it was an error.
+  // text, whether it was an error, and whether it was skipped, not run (an
+  // exit in a file that was opened).
   struct Entry {
     KeptText input;
     KeptText outcome;
     bool failed = false;
+    bool skipped = false;
     QString text() const { return outcome.text(); }
+  };
+
+  // An entry to add: the source evaluated (its line feed included) and the
+  // outcome, with a note for an input replayed from a file.
+  struct Added {
+    QString source;
+    script::Outcome outcome;
+    QString note;
+    bool skipped = false;
   };
 
   explicit ConsoleView(QWidget* parent = nullptr);
 
   // Appends the entry of one evaluation and scrolls to it.
   void addEntry(const QString& source, const script::Outcome& outcome);
+  // Appends several entries at once, laid out and scrolled once: a session
+  // opened from a file adds thousands.
+  void addEntries(const QList<Added>& added);
   const QList<Entry>& entries() const { return entries_; }
   // The entry whose paragraph holds this viewport position, or -1.
   qsizetype entryAt(const QPoint& viewportPosition) const;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "gui/inputline.h"
 
+#include "gui/sessionfile.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QCompleter>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -16,6 +19,8 @@
 #include <QToolTip>
 #include <algorithm>
 #include <memory>
+
+#include "gui/sessionfile.h"
 
 namespace {
 
@@ -163,6 +168,16 @@ void InputLine::mouseReleaseEvent(QMouseEvent* event) {
     return;
   }
   QLineEdit::mouseReleaseEvent(event);
+}
+
+// A session file dragged over the line is left to the window, which opens
+// it, instead of being taken as text (its path).
+void InputLine::dragEnterEvent(QDragEnterEvent* event) {
+  if (!session::filesIn(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragEnterEvent(event);
 }
 
 // A drop goes where the line edit puts it, as one line.

@@ -82,7 +82,14 @@ MainWindow::MainWindow(QWidget* parent)
       ui(std::make_unique<Ui::MainWindow>()),
       edit(std::make_unique<Ui::Edit>()) {
   // exit and quit end the event loop once the current evaluation is shown.
-  interpreter->setQuitHandler([] { QCoreApplication::quit(); });
+  interpreter->setQuitHandler([this] {
+    if (replaying_) {
+      quitWhileReplaying_ = true;
+      return;
+    }
+    quitting_ = true;
+    QCoreApplication::quit();
+  });
 
   // The widgets and layouts made here belong to their Qt parents.
   auto* keypad = new Keypad(this);
@@ -120,6 +127,8 @@ MainWindow::MainWindow(QWidget* parent)
 
   createVariablesDock();
   createMenus();
+  createContinueBar();
+  setAcceptDrops(true);
   nameForScreenReaders();
 
   input_->setFocus(Qt::OtherFocusReason);
@@ -179,6 +188,7 @@ void MainWindow::createMenus() {
   connect(variablesDock_, &QDockWidget::visibilityChanged, variables,
           [this, variables](bool) { variables->setChecked(!variablesDock_->isHidden()); });
 
+  menuBar()->insertMenu(ui->menuHelp->menuAction(), createFileMenu());
   menuBar()->insertMenu(ui->menuHelp->menuAction(), editMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), viewMenu);
 }
@@ -287,6 +297,13 @@ void MainWindow::restoreLayout(const QString& folder) {
 void MainWindow::setDataFolder(const QString& folder) {
   if (stateFile_.isEmpty()) restoreLayout(folder);
   input_->history().attachFile(folder + QStringLiteral("/history"));
+  previous_ = SessionLog::previous(folder);
+  log_.start(folder);
+  if (!previous_.isEmpty()) {
+    continueText_->setText(tr("Your previous session can be continued here."));
+    continueBar_->show();
+  }
+  continueAction_->setEnabled(!previous_.isEmpty());
 }
 
 void MainWindow::saveLayout() const {
@@ -395,6 +412,8 @@ void MainWindow::evaluate() {
   // anything else can paint it.
   refreshVariables();
   console_->addEntry(source, outcome);
+  // An input that ended the session is not kept for continuing it.
+  if (!quitting_) logEntry(console_->entries().size() - 1);
   // After a click on OK the keyboard belongs to the input line again.
   input_->setFocus(Qt::OtherFocusReason);
 }

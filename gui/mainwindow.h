@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "gui/keypad.h"
+#include "gui/sessionfile.h"
+#include "gui/sessionlog.h"
 
 class ConsoleView;
 class InputLine;
 class QDockWidget;
 class QLabel;
+class QMenu;
 class VariablesPanel;
 
 namespace Ui {
@@ -48,6 +51,19 @@ class MainWindow : public QMainWindow {
   // history, after reading the newest entries already there.
   void setDataFolder(const QString& folder);
 
+  // Session files (the File menu). Each returns why it failed, or nothing.
+  // Opening runs the file's inputs in this session, each shown as if typed;
+  // an entry whose output differs from the one recorded says what it was,
+  // and exit and quit are skipped, never run.
+  QString openSession(const QString& path);
+  QString saveSession(const QString& path);
+  // As a web page, Markdown or plain text, by the file name's extension.
+  QString exportSession(const QString& path) const;
+  // The log of the session that ended last, which File > Continue Previous
+  // Session runs again here; empty when there is none.
+  QString previousSession() const { return previous_; }
+  QString continuePreviousSession();
+
  public slots:
   void on_actionAbout_triggered();
 
@@ -57,9 +73,20 @@ class MainWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void createMenus();
+  QMenu* createFileMenu();
+  void createContinueBar();
+  void replay(const QList<session::Recorded>& inputs);
+  QList<session::Entry> sessionEntries() const;
+  void logEntry(qsizetype index);
+  void rememberRecent(const QString& path);
+  void fillRecentMenu();
+  void reportFileError(const QString& message);
+  void openChosen(const QString& path);
   void nameForScreenReaders();
   void createVariablesDock();
   void showVariables(bool shown);
@@ -84,4 +111,17 @@ class MainWindow : public QMainWindow {
   bool aboutOpen_ = false;
   Orientation orientation_ = Orientation::Automatic;
   QString stateFile_;
+
+  SessionLog log_;
+  QString previous_;
+  QWidget* continueBar_ = nullptr;
+  QLabel* continueText_ = nullptr;
+  QAction* continueAction_ = nullptr;
+  QMenu* recentMenu_ = nullptr;
+  // exit and quit: set once one has run, so the input is not logged; while
+  // a file replays they are skipped instead, and one that runs all the same
+  // is only noted.
+  bool quitting_ = false;
+  bool replaying_ = false;
+  bool quitWhileReplaying_ = false;
 };

@@ -69,7 +69,8 @@ Value Interpreter::runLine(std::string_view line) {
   return runSource();
 }
 
-Interpreter::Checkpoint::Checkpoint(Interpreter& interpreter, std::int64_t budget)
+Interpreter::Checkpoint::Checkpoint(Interpreter& interpreter, std::int64_t budget,
+                                    const std::function<void()>* onQuit)
     : interpreter_(interpreter),
       use_(*interpreter.budget_),
       failure_(std::exchange(interpreter.lastFailure_, {})),
@@ -79,7 +80,8 @@ Interpreter::Checkpoint::Checkpoint(Interpreter& interpreter, std::int64_t budge
       room_(interpreter.evaluator_.room()),
       replaying_(std::exchange(interpreter.evaluator_.replaying, false)),
       limit_(interpreter.budget_->limit()),
-      failures_(interpreter.budget_->failures()) {
+      failures_(interpreter.budget_->failures()),
+      quit_(onQuit != nullptr ? onQuit : &ignoreQuit_) {
   // Between inputs nothing is recorded; the queue keeps its array then.
   Evaluator& evaluator = interpreter.evaluator_;
   if (!evaluator.recorded.empty()) recorded_ = std::exchange(evaluator.recorded, {});
@@ -122,6 +124,18 @@ std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) 
   }
   if (checkpoint.budgetRefused()) shown.reset();
   return shown;
+}
+
+bool Interpreter::wouldQuit(std::string_view line) {
+  bool quits = false;
+  const std::function<void()> noteQuit = [&quits] { quits = true; };
+  const Checkpoint checkpoint(*this, previewBudget, &noteQuit);
+  try {
+    scanner_.setSourceLine(line);
+    evaluator_.runProgram();
+  } catch (...) {
+  }
+  return quits;
 }
 
 // What the line gives, run in the session as it is: the error without its

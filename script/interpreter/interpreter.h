@@ -57,6 +57,11 @@ class Interpreter {
   };
   std::optional<Preview> preview(std::string_view line);
 
+  // Whether running the line (without its line feed) would call exit or
+  // quit, found as preview() finds what it shows, the session left exactly
+  // as it was. A file replayed into the session skips such lines.
+  bool wouldQuit(std::string_view line);
+
   // How many bytes of copies a preview may make before it gives up.
   static constexpr std::int64_t previewBudget = std::int64_t{16} << 20;
 
@@ -66,7 +71,8 @@ class Interpreter {
   // scanner's source, line, look-ahead and words, the cursor, the look-ahead
   // queue and the room of the working arrays, the memory budget's limit and
   // the error state. Meanwhile runs may use at most `budget` bytes more, and
-  // exit and quit do nothing. A preview runs inside one.
+  // exit and quit call `onQuit` when given, else nothing. A preview runs
+  // inside one.
   class Checkpoint;
 
   // The value that a chain of names such as "o.a.b" denotes, found without
@@ -102,7 +108,7 @@ class Interpreter {
 
 class Interpreter::Checkpoint {
  public:
-  Checkpoint(Interpreter& interpreter, std::int64_t budget);
+  Checkpoint(Interpreter& interpreter, std::int64_t budget, const std::function<void()>* onQuit = nullptr);
   ~Checkpoint();
   Checkpoint(const Checkpoint&) = delete;
   Checkpoint& operator=(const Checkpoint&) = delete;
@@ -123,7 +129,7 @@ class Interpreter::Checkpoint {
   std::int64_t limit_;
   std::int64_t failures_;
   std::function<void()> ignoreQuit_ = [] {};
-  QuitHandlerScope quit_{&ignoreQuit_};
+  QuitHandlerScope quit_;
   Journal journal_;
 };
 

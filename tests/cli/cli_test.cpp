@@ -308,6 +308,7 @@ const std::string shebang = writeFile("shebang", "#!/usr/bin/env -S brantel-calc
 const std::string withComments = writeFile("comments", "# a session\nx = 3\n# 3\n  # not a comment: blanks first\ny\n");
 const std::string withMark = writeFile("mark", "\xEF\xBB\xBF#!/usr/bin/env -S brantel-calc-cli -f\n1+1\n");
 const std::string second = writeFile("second", "y = x * 10\n# a comment, also further down\ny + 1");
+const std::string printRebound = writeFile("rebound", "print = 2\n# a comment\n\n# another\n");
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptFiles,
@@ -316,6 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"a byte-order mark before the first line is skipped", {"-f", withMark}, "", "2\n", "", 0},
         ScriptCase{"comment lines show nothing and still count", {"-f", withComments}, "", "3\n",
                    "near line 4: Value Error\nnear line 5: Variable \"y\" is undefined\n", 1},
+        ScriptCase{"comments show nothing even when nothing can be shown", {"-f", printRebound}, "", "",
+                   "Cannot show the result: \"print\" is not a function\n"
+                   "Cannot show the result: \"print\" is not a function\n", 1},
         ScriptCase{"piped standard input has no comments", {}, "# 1\n", "", "near line 1: Value Error\n", 1},
         ScriptCase{"files and expressions in order",
                    {"--file", shebang, "x + 1", "-f", second},

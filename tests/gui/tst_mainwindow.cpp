@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -30,6 +31,7 @@
 #include "gui/history.h"
 #include "gui/inputline.h"
 #include "gui/mainwindow.h"
+#include "gui/sessionfile.h"
 #include "script/scanner/encoding.h"
 #include "script/scanner/symbols.h"
 #include "gui/welcome.h"
@@ -106,11 +108,11 @@ class TestMainWindow : public QObject {
     QCOMPARE(help->title(), QStringLiteral("Help"));
     QCOMPARE(help->actions().size(), 1);
     QCOMPARE(help->actions().at(0)->text(), QStringLiteral("About"));
-    QCOMPARE(w.window.menuBar()->actions().size(), 3);
+    QCOMPARE(w.window.menuBar()->actions().size(), 4);
     QCOMPARE(w.window.menuBar()->actions().last(), help->menuAction());
   }
 
-  // Every command of the Edit and View menus shows its shortcut.
+  // Every command of the File, Edit and View menus shows its shortcut.
   void menusShowEachCommandsShortcut_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("text");
@@ -120,6 +122,10 @@ class TestMainWindow : public QObject {
     QTest::newRow("clear input") << "actionClearInput" << "C&lear Input" << QKeySequence(Qt::Key_Escape);
     QTest::newRow("paste") << "actionPaste" << "&Paste" << QKeySequence(QKeySequence::Paste);
     QTest::newRow("variables") << "actionVariables" << "&Variables" << QKeySequence(Qt::Key_F9);
+    QTest::newRow("open") << "actionOpen" << "&Open..." << QKeySequence(QKeySequence::Open);
+    QTest::newRow("save") << "actionSave" << "&Save Session As..." << QKeySequence(QStringLiteral("Ctrl+S"));
+    QTest::newRow("export") << "actionExport" << "&Export..." << QKeySequence();
+    QTest::newRow("continue") << "actionContinue" << "&Continue Previous Session" << QKeySequence();
   }
 
   void menusShowEachCommandsShortcut() {
@@ -131,7 +137,9 @@ class TestMainWindow : public QObject {
     QVERIFY(found != nullptr);
     QCOMPARE(found->text(), text);
     QCOMPARE(found->shortcut(), shortcut);
-    const QMenu* menu = w.window.findChild<QMenu*>(action == QLatin1String("actionVariables") ? "menuView" : "menuEdit");
+    const char* menuName = action == QLatin1String("actionVariables") ? "menuView" : "menuEdit";
+    if (QStringList{"actionOpen", "actionSave", "actionExport", "actionContinue"}.contains(action)) menuName = "menuFile";
+    const QMenu* menu = w.window.findChild<QMenu*>(menuName);
     QVERIFY(menu->actions().contains(found));
   }
 
@@ -453,6 +461,111 @@ class TestMainWindow : public QObject {
     watchdog.start(5000);
     QCOMPARE(QApplication::exec(), 0);
     QCOMPARE(w.lines(), QStringList({">> exit()", "<UNDEFINED>"}));
+  }
+
+  // A session saved from one fresh window and opened in another shows the
+  // same console, byte for byte, and leaves the same bindings; the terminal
+  // companion running the file prints the outputs recorded in it.
+  void savedSessionsOpenToTheSameConsole_data() {
+    QTest::addColumn<QStringList>("inputs");
+    QTest::newRow("numbers and errors") << QStringList{"x = 2", "x * pi", "y", "1 2", "sqrt()", "2 ^ 0.5", "1.2.3"};
+    QTest::newRow("objects") << QStringList{"Object o", "o.a = 1", "o.b.c = o.a + 1", "o", "p = o", "p.b.c + 1"};
+    QTest::newRow("typed symbols")
+        << QStringList{QStringLiteral("2\u00D73"), QStringLiteral("\u03C0"), QStringLiteral("\u221A(16) \u2212 1"),
+                       "r = 2", QStringLiteral("\u03C0 r"), QStringLiteral("caf\u00E9"), QStringLiteral("\u20AC")};
+    QTest::newRow("inputs like comments") << QStringList{"#", "# 1", " 1", "", "  #x", "1 # 2"};
+    QTest::newRow("print rebound") << QStringList{"print = sqrt", "16", "print = 2", "5"};
+  }
+  void savedSessionsOpenToTheSameConsole() {
+    QFETCH(QStringList, inputs);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("session.calc"));
+    const QStringList probes{"x", "o", "o.a", "o.b.c", "p.b.c", "r", "print", "y"};
+    Window saved;
+    for (const QString& input : inputs) saved.enter(input);
+    QCOMPARE(saved.window.saveSession(path), QString());
+    Window opened;
+    QCOMPARE(opened.window.openSession(path), QString());
+    QCOMPARE(opened.console->toPlainText(), saved.console->toPlainText());
+    QCOMPARE(opened.console->toHtml(), saved.console->toHtml());
+    for (const QString& probe : probes) {
+      saved.enter(probe);
+      opened.enter(probe);
+    }
+    QCOMPARE(opened.lines(), saved.lines());
+
+#if defined(BRANTEL_CLI_PATH) && !defined(Q_OS_WIN)
+    // The terminal reports errors by the file's own line numbers, and shows
+    // nothing for a blank input.
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral(BRANTEL_CLI_PATH), {QStringLiteral("-f"), path});
+    QVERIFY(terminal.waitForFinished(10000));
+    QStringList printed = QString::fromUtf8(terminal.readAllStandardOutput()).split(QLatin1Char('\n'));
+    printed.removeLast();
+    const session::Read read = session::read(path);
+    QStringList recorded;
+    for (const session::Recorded& entry : read.inputs) {
+      if (!entry.input.trimmed().isEmpty()) recorded.append(*entry.output);
+    }
+    QCOMPARE(printed.size(), recorded.size());
+    for (qsizetype i = 0; i < printed.size(); ++i) QVERIFY2(session::sameOutcome(printed[i], recorded[i]), qPrintable(printed[i]));
+#endif
+  }
+
+  // An opened file's entry whose output changed says what it was; exit and
+  // quit in it are skipped, never run.
+  void openedEntriesSayWhatChanged() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("changed.calc")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/usr/bin/env -S brantel-calc-cli -f\n"
+               "x = 2\n# 3\nexit\ny = x + quit()\nz\n# near line 9: Variable \"z\" is undefined\nx + 1\n");
+    file.close();
+    Window w;
+    int status = -1;
+    QTimer::singleShot(0, [&] {
+      QCOMPARE(w.window.openSession(file.fileName()), QString());
+      QTimer::singleShot(50, [] { QCoreApplication::exit(7); });
+    });
+    status = QApplication::exec();
+    QCOMPARE(status, 7);
+    QCOMPARE(w.lines(), QStringList({">> x = 2", "2", "was: 3", ">> exit", "skipped: exit and quit are not run from a file",
+                                     ">> y = x + quit()", "skipped: exit and quit are not run from a file", ">> z",
+                                     "near line 2: Variable \"z\" is undefined", ">> x + 1", "3"}));
+    w.enter(QStringLiteral("y"));
+    QCOMPARE(w.lines().last(), QStringLiteral("near line 4: Variable \"y\" is undefined"));
+  }
+
+  // The session is kept as it goes; the next window offers it, and
+  // continuing runs it again there. An input that ended it is not kept.
+  void continuesThePreviousSession() {
+    QTemporaryDir folder;
+    QStringList first;
+    {
+      Window w;
+      w.window.setDataFolder(folder.path());
+      QVERIFY(w.window.previousSession().isEmpty());
+      for (const char* input : {"a = 3", "Object o", "o.b = a * 2", "o.c"}) w.enter(QString::fromLatin1(input));
+      first = w.lines();
+      QTimer::singleShot(0, [&] { w.enter(QStringLiteral("quit")); });
+      QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+      QCOMPARE(QApplication::exec(), 0);
+    }
+    Window next;
+    next.window.setDataFolder(folder.path());
+    const QString previous = next.window.previousSession();
+    QVERIFY(!previous.isEmpty());
+    QVERIFY(next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
+    QVERIFY(next.lines().isEmpty());
+    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QCOMPARE(next.lines(), first);
+    QVERIFY(!QFile::exists(previous));
+    QVERIFY(!next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
+    // Held by the open window, its log is offered to no other.
+    Window third;
+    third.window.setDataFolder(folder.path());
+    QVERIFY(third.window.previousSession().isEmpty());
   }
 
   void aboutOpensAParentlessDialog() {

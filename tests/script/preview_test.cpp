@@ -3,6 +3,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "script/runtime/budget.h"
@@ -74,6 +75,29 @@ TEST(Preview, ExitDoesNotQuit) {
   EXPECT_EQ(quits, 0);
   session.feed("exit");
   EXPECT_EQ(quits, 1);
+}
+
+// Which lines would end the session, found without ending it or changing
+// anything in it.
+TEST(Preview, FindsTheLinesThatWouldQuit) {
+  Session session;
+  int quits = 0;
+  session.interpreter.setQuitHandler([&quits] { ++quits; });
+  session.feed("x = 1");
+  // A name bound to a function calls it wherever it is read; a line that
+  // fails before the call never makes it.
+  const std::pair<const char*, bool> rows[] = {
+      {"exit", true},  {"quit()", true}, {"1 + exit", true},        {"x = 5 + quit()", true},
+      {"exit y", true}, {"q = quit", true}, {"print(exit)", true},   {"e = exit + 1 2", true},
+      {"x = 2", false}, {"exit(", false}, {"2 + ", false},           {"y.exit", false},
+  };
+  for (const auto& [line, quitting] : rows) {
+    SCOPED_TRACE(line);
+    EXPECT_EQ(session.interpreter.wouldQuit(line), quitting);
+  }
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(session.feed("x"), "1");
+  EXPECT_EQ(session.feed("y"), "near line 3: Variable \"y\" is undefined");
 }
 
 TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {

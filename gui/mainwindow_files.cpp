@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: MIT
+// The window's session files: the File menu (open, open recent, save,
+// export, continue the previous session), the bar that offers the previous
+// session, dropped files, and the log that keeps the session as it goes.
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "gui/consoleview.h"
+#include "gui/inputline.h"
+#include "gui/mainwindow.h"
+#include "gui/sessionexport.h"
+#include "script/interpreter/interpreter.h"
+#include "ui_edit.h"
+
+namespace {
+
+const QString recentKey = QStringLiteral("session/recent");
+constexpr qsizetype mostRecent = 8;
+
+QString sessionFilter() {
+  return QObject::tr("Sessions (*.%1);;All files (*)").arg(QLatin1String(session::extension));
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes) {
+  // Written aside and renamed into place: a failed write leaves the old
+  // file as it was.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    return QObject::tr("%1 cannot be written: %2").arg(QFileInfo(path).fileName(), file.errorString());
+  }
+  return {};
+}
+
+}  // namespace
+
+QMenu* MainWindow::createFileMenu() {
+  auto* fileMenu = new QMenu(tr("&File"), this);
+  fileMenu->setObjectName(QStringLiteral("menuFile"));
+  QAction* open = fileMenu->addAction(tr("&Open..."), this, [this] {
+    openChosen(QFileDialog::getOpenFileName(this, tr("Open Session"), QString(), sessionFilter()));
+  });
+  open->setObjectName(QStringLiteral("actionOpen"));
+  open->setShortcut(QKeySequence::Open);
+  recentMenu_ = fileMenu->addMenu(tr("Open &Recent"));
+  recentMenu_->setObjectName(QStringLiteral("menuRecent"));
+  connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+  continueAction_ = fileMenu->addAction(tr("&Continue Previous Session"), this, [this] {
+    const QString error = continuePreviousSession();
+    if (!error.isEmpty()) reportFileError(error);
+  });
+  continueAction_->setObjectName(QStringLiteral("actionContinue"));
+  continueAction_->setEnabled(false);
+  fileMenu->addSeparator();
+  QAction* save = fileMenu->addAction(tr("&Save Session As..."), this, [this] {
+    QString path = QFileDialog::getSaveFileName(this, tr("Save Session"), QString(), sessionFilter());
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + QLatin1String(session::extension);
+    const QString error = saveSession(path);
+    if (!error.isEmpty()) reportFileError(error);
+  });
+  save->setObjectName(QStringLiteral("actionSave"));
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  QAction* exportAction = fileMenu->addAction(tr("&Export..."), this, [this] {
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export Session"), QString(),
+        tr("Web page (*.html);;Markdown (*.md);;Plain text (*.txt)"));
+    if (path.isEmpty()) return;
+    const QString error = exportSession(path);
+    if (!error.isEmpty()) reportFileError(error);
+  });
+  exportAction->setObjectName(QStringLiteral("actionExport"));
+  return fileMenu;
+}
+
+// A bar above the console that offers the previous session; hidden until
+// there is one.
+void MainWindow::createContinueBar() {
+  continueBar_ = new QWidget;
+  continueBar_->setObjectName(QStringLiteral("continueBar"));
+  continueBar_->setAccessibleName(tr("Previous session"));
+  auto* layout = new QHBoxLayout(continueBar_);
+  layout->setContentsMargins(0, 0, 0, 0);
+  continueText_ = new QLabel;
+  continueText_->setWordWrap(true);
+  auto* continueButton = new QPushButton(tr("Continue"));
+  continueButton->setObjectName(QStringLiteral("continueButton"));
+  continueButton->setAccessibleDescription(tr("Runs the previous session's inputs again here"));
+  auto* dismiss = new QToolButton;
+  dismiss->setObjectName(QStringLiteral("dismissButton"));
+  dismiss->setText(QStringLiteral("\u00D7"));
+  dismiss->setAccessibleName(tr("Dismiss"));
+  dismiss->setToolTip(tr("Dismiss"));
+  layout->addWidget(continueText_, 1);
+  layout->addWidget(continueButton);
+  layout->addWidget(dismiss);
+  connect(continueButton, &QPushButton::clicked, this, [this] {
+    const QString error = continuePreviousSession();
+    if (!error.isEmpty()) reportFileError(error);
+  });
+  connect(dismiss, &QToolButton::clicked, continueBar_, &QWidget::hide);
+  edit->verticalLayout->insertWidget(0, continueBar_);
+  continueBar_->hide();
+}
+
+QString MainWindow::openSession(const QString& path) {
+  const session::Read read = session::read(path);
+  if (!read.error.isEmpty()) return read.error;
+  replay(read.inputs);
+  rememberRecent(path);
+  return {};
+}
+
+QString MainWindow::continuePreviousSession() {
+  if (previous_.isEmpty()) return {};
+  const session::Read read = session::read(previous_);
+  if (!read.error.isEmpty()) return read.error;
+  replay(read.inputs);
+  // Its inputs are in this session's log now.
+  SessionLog::forget(previous_);
+  previous_.clear();
+  continueBar_->hide();
+  continueAction_->setEnabled(false);
+  return {};
+}
+
+// Each input runs as if typed and is shown with the others at once; exit
+// and quit are skipped.
+void MainWindow::replay(const QList<session::Recorded>& inputs) {
+  QList<ConsoleView::Added> added;
+  added.reserve(inputs.size());
+  const auto flush = [&] {
+    console_->addEntries(added);
+    for (qsizetype i = console_->entries().size() - added.size(); i < console_->entries().size(); ++i) {
+      if (!console_->entries().at(i).skipped) logEntry(i);
+    }
+    added.clear();
+  };
+  replaying_ = true;
+  for (const session::Recorded& recorded : inputs) {
+    const std::string latin1 = sourceOf(recorded.input);
+    const QString source = QString::fromLatin1(latin1.data(), qsizetype(latin1.size())) + QLatin1Char('\n');
+    if (interpreter->wouldQuit(latin1)) {
+      added.append({source, {}, tr("skipped: exit and quit are not run from a file"), true});
+      continue;
+    }
+    quitWhileReplaying_ = false;
+    script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
+    QString note;
+    const std::string text = outcome.shown();
+    QString shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
+    if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+    if (recorded.output && !session::sameOutcome(shown, *recorded.output)) note = tr("was: %1").arg(*recorded.output);
+    if (quitWhileReplaying_) note = tr("exit and quit are not run from a file");
+    added.append({source, std::move(outcome), note, false});
+  }
+  replaying_ = false;
+  flush();
+  refreshVariables();
+}
+
+QList<session::Entry> MainWindow::sessionEntries() const {
+  QList<session::Entry> entries;
+  for (const ConsoleView::Entry& entry : console_->entries()) {
+    if (!entry.skipped) entries.append({entry.input.text(), entry.text(), entry.failed});
+  }
+  return entries;
+}
+
+QString MainWindow::saveSession(const QString& path) {
+  const QString error = writeFile(path, session::write(sessionEntries()));
+  if (error.isEmpty()) rememberRecent(path);
+  return error;
+}
+
+QString MainWindow::exportSession(const QString& path) const {
+  const QString errorColor = errorColorOn(console_->palette().color(QPalette::Base)).name();
+  return writeFile(path, session::exported(sessionEntries(), session::exportFormatFor(path), errorColor));
+}
+
+void MainWindow::logEntry(qsizetype index) {
+  const ConsoleView::Entry& entry = console_->entries().at(index);
+  log_.append({entry.input.text(), entry.text(), entry.failed});
+}
+
+void MainWindow::rememberRecent(const QString& path) {
+  if (stateFile_.isEmpty()) return;
+  QSettings state(stateFile_, QSettings::IniFormat);
+  QStringList recent = state.value(recentKey).toStringList();
+  const QString absolute = QFileInfo(path).absoluteFilePath();
+  recent.removeAll(absolute);
+  recent.prepend(absolute);
+  while (recent.size() > mostRecent) recent.removeLast();
+  state.setValue(recentKey, recent);
+}
+
+void MainWindow::fillRecentMenu() {
+  recentMenu_->clear();
+  const QStringList recent =
+      stateFile_.isEmpty() ? QStringList() : QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
+  for (const QString& path : recent) {
+    // The name to pick by, the whole path to tell two apart.
+    QAction* action = recentMenu_->addAction(QFileInfo(path).fileName(), this, [this, path] { openChosen(path); });
+    action->setToolTip(path);
+    action->setStatusTip(path);
+  }
+  if (recent.isEmpty()) recentMenu_->addAction(tr("No recent sessions"))->setEnabled(false);
+}
+
+void MainWindow::openChosen(const QString& path) {
+  if (path.isEmpty()) return;
+  const QString error = openSession(path);
+  if (!error.isEmpty()) reportFileError(error);
+  input_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::reportFileError(const QString& message) {
+  QMessageBox::warning(this, tr("Brantel Calc"), message);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!session::filesIn(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+// Every session file dropped opens, one after the other.
+void MainWindow::dropEvent(QDropEvent* event) {
+  const QStringList paths = session::filesIn(event->mimeData());
+  if (paths.isEmpty()) return;
+  event->acceptProposedAction();
+  for (const QString& path : paths) openChosen(path);
+}

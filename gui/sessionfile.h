@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+// Session files: a session kept as a script that the terminal companion
+// runs and a person reads as a transcript. The first line makes it
+// runnable; then every input on a line of its own, each followed by what
+// the console showed for it on a line that starts with "# ".
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+#include <QString>
+#include <optional>
+
+class QMimeData;
+
+namespace session {
+
+// The file name extension, without its dot, and the first line.
+inline constexpr char extension[] = "calc";
+inline constexpr char firstLine[] = "#!/usr/bin/env -S brantel-calc-cli -f";
+
+// The most a session file may hold: a file larger than that, or with more
+// inputs, is refused with a message instead of being read in.
+inline constexpr qint64 largestFile = qint64{16} << 20;
+inline constexpr qsizetype mostInputs = 100'000;
+
+// One input of a session, what the console showed for it, and whether
+// that was an error.
+struct Entry {
+  QString input;
+  QString output;
+  bool failed = false;
+};
+
+// The file's text for these entries.
+QByteArray write(const QList<Entry>& entries);
+
+// One input read from a file, with the output recorded after it, if any.
+struct Recorded {
+  QString input;
+  std::optional<QString> output;
+};
+
+// What reading a file gave: its inputs, or why it cannot be opened.
+struct Read {
+  QList<Recorded> inputs;
+  QString error;
+};
+
+// Reads a session file's text: the first line is skipped when it starts
+// with "#!"; a line that starts with "#" is a comment, and the first one
+// directly after an input, when it starts with "# ", is that input's
+// recorded output; an empty line is an input only when an output follows
+// it. An input written with a leading blank is read without it. Reading
+// stops after `most` inputs.
+QList<Recorded> parse(const QString& text, qsizetype most = mostInputs + 1);
+
+// Reads the file at `path`, which must be a regular file of UTF-8 text
+// within the limits above; `error` says why not otherwise.
+Read read(const QString& path);
+
+// The local session files among dragged or dropped URLs.
+QStringList filesIn(const QMimeData* mime);
+
+// Whether replaying an input that showed `now` shows what was recorded: an
+// error compares without its line number, which counts the inputs of the
+// session that replays it.
+bool sameOutcome(const QString& now, const QString& recorded);
+
+}  // namespace session
