@@ -48,6 +48,7 @@ bench: deps
 	build-bench/bench/console_bench
 	build-bench/bench/console_bench --inspector
 	build-bench/bench/console_bench --long
+	build-bench/bench/console_bench --session
 	bench/startup build-bench
 
 # The engine's fuzzer for FUZZ_SECONDS (clang, ASan, UBSan).

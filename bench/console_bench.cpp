@@ -4,17 +4,22 @@
 // Typing the input runs the live preview; with --inspector the Variables
 // panel is shown and refreshed too. With --long: one input of a million
 // characters without a blank (1+1+...+1), from evaluate() to the repainted
-// console, and a resize of the window after it.
+// console, and a resize of the window after it. With --session: a saved
+// session of 10,000 inputs opened, from the call to its end shown.
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "gui/mainwindow.h"
+#include "gui/sessionfile.h"
+#include "script/interpreter/interpreter.h"
 
 namespace {
 
@@ -86,6 +91,43 @@ int longInput(MainWindow& window, QLineEdit* line) {
   return 0;
 }
 
+// A session of 10,000 inputs (assignments, members, errors), its outputs
+// recorded by the engine, opened in the window.
+int openSession(MainWindow& window) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("bench.calc"));
+  {
+    script::Interpreter interpreter;
+    QList<session::Entry> entries;
+    const auto add = [&](const QString& input) {
+      const script::Outcome outcome = script::evaluateLine(interpreter, input.toStdString());
+      QString shown = QString::fromStdString(outcome.shown());
+      if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+      entries.append({input, shown, outcome.failed});
+    };
+    add(QStringLiteral("o = Object()"));
+    for (int i = 1; i < 10'000; ++i) {
+      const int kind = i % 4;
+      if (kind == 0) add(QStringLiteral("x%1 = %1 * pi / 7").arg(i % 100));
+      if (kind == 1) add(QStringLiteral("o.m%1 = sqrt(%1) + x%2").arg(i % 100).arg(i % 50));
+      if (kind == 2) add(QStringLiteral("undefined%1 + 1").arg(i % 10));
+      if (kind == 3) add(QStringLiteral("(x%1 + o.m%2) ^ 0.5").arg(i % 50).arg(i % 100));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(session::write(entries)) < 0) return 1;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  const QString error = window.openSession(path);
+  QApplication::processEvents();
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  const auto* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+  std::printf("a session of 10,000 inputs opened and its end shown in %.0f ms (%d console blocks)%s\n", ms,
+              console->document()->blockCount(), error.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + error));
+  std::printf("target (under 1000 ms): %s\n", error.isEmpty() && ms < 1000 ? "met" : "NOT met");
+  return 0;
+}
+
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
@@ -95,6 +137,10 @@ int main(int argc, char* argv[]) {
   if (argc > 1 && QByteArray(argv[1]) == "--long") {
     QApplication::processEvents();
     return longInput(window, window.findChild<QLineEdit*>(QStringLiteral("lineEdit")));
+  }
+  if (argc > 1 && QByteArray(argv[1]) == "--session") {
+    QApplication::processEvents();
+    return openSession(window);
   }
   const bool inspector = argc > 1 && QByteArray(argv[1]) == "--inspector";
   if (inspector) window.findChild<QDockWidget*>(QStringLiteral("inspector"))->show();

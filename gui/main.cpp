@@ -27,7 +27,13 @@ int main(int argc, char* argv[]) {
   const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
   window.restoreLayout(dataFolder);
   showOnStart(window, settings ? &*settings : nullptr);
-  QTimer::singleShot(0, &window, [&window, dataFolder] { window.setDataFolder(dataFolder); });
+  // A session file named on the command line (as the desktop opens one)
+  // runs once the window is up.
+  const QStringList files = QApplication::arguments().mid(1);
+  QTimer::singleShot(0, &window, [&window, dataFolder, files] {
+    window.setDataFolder(dataFolder);
+    for (const QString& file : files) window.openFromCommandLine(file);
+  });
   // Decoded once the event loop runs: the window does not wait for its icon.
   // (On Windows the executable's own icon serves until then.)
   QTimer::singleShot(0, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/brantel-calc.png"))); });

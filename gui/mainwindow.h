@@ -63,6 +63,8 @@ class MainWindow : public QMainWindow {
   // Session runs again here; empty when there is none.
   QString previousSession() const { return previous_; }
   QString continuePreviousSession();
+  // Opens a file named at start, and says so when it cannot.
+  void openFromCommandLine(const QString& path) { openChosen(path); }
 
  public slots:
   void on_actionAbout_triggered();

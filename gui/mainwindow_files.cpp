@@ -140,19 +140,19 @@ QString MainWindow::continuePreviousSession() {
 void MainWindow::replay(const QList<session::Recorded>& inputs) {
   QList<ConsoleView::Added> added;
   added.reserve(inputs.size());
-  const auto flush = [&] {
-    console_->addEntries(added);
-    for (qsizetype i = console_->entries().size() - added.size(); i < console_->entries().size(); ++i) {
-      if (!console_->entries().at(i).skipped) logEntry(i);
-    }
-    added.clear();
-  };
   replaying_ = true;
   for (const session::Recorded& recorded : inputs) {
     const std::string latin1 = sourceOf(recorded.input);
     const QString source = QString::fromLatin1(latin1.data(), qsizetype(latin1.size())) + QLatin1Char('\n');
-    if (interpreter->wouldQuit(latin1)) {
-      added.append({source, {}, tr("skipped: exit and quit are not run from a file"), true});
+    // Only the names exit and quit can reach their function: reading any
+    // name bound to a function calls it, so it is never bound elsewhere.
+    const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
+    if (mayQuit && interpreter->wouldQuit(latin1)) {
+      ConsoleView::Added skipped;
+      skipped.source = source;
+      skipped.note = tr("skipped: exit and quit are not run from a file");
+      skipped.skipped = true;
+      added.append(std::move(skipped));
       continue;
     }
     quitWhileReplaying_ = false;
@@ -166,7 +166,14 @@ void MainWindow::replay(const QList<session::Recorded>& inputs) {
     added.append({source, std::move(outcome), note, false});
   }
   replaying_ = false;
-  flush();
+  console_->addEntries(added);
+  // The new entries go into this session's log in one write.
+  QList<session::Entry> logged;
+  for (qsizetype i = console_->entries().size() - added.size(); i < console_->entries().size(); ++i) {
+    const ConsoleView::Entry& entry = console_->entries().at(i);
+    if (!entry.skipped) logged.append({entry.input.text(), entry.text(), entry.failed});
+  }
+  log_.append(logged);
   refreshVariables();
 }
 
@@ -191,7 +198,7 @@ QString MainWindow::exportSession(const QString& path) const {
 
 void MainWindow::logEntry(qsizetype index) {
   const ConsoleView::Entry& entry = console_->entries().at(index);
-  log_.append({entry.input.text(), entry.text(), entry.failed});
+  log_.append({{entry.input.text(), entry.text(), entry.failed}});
 }
 
 void MainWindow::rememberRecent(const QString& path) {

@@ -65,11 +65,11 @@ bool SessionLog::start(const QString& folder) {
   return true;
 }
 
-void SessionLog::append(const session::Entry& entry) {
-  if (!file_.isOpen()) return;
-  // The entry's two lines, without the first line of a whole file; written
-  // at once, unbuffered, so that a kill right after loses nothing.
-  QByteArray lines = session::write({entry});
+void SessionLog::append(const QList<session::Entry>& entries) {
+  if (!file_.isOpen() || entries.isEmpty()) return;
+  // The entries' lines, without the first line of a whole file; written at
+  // once, unbuffered, so that a kill right after loses nothing.
+  QByteArray lines = session::write(entries);
   lines.remove(0, qsizetype(sizeof(session::firstLine)));
   file_.write(lines);
 }

@@ -20,8 +20,8 @@ class SessionLog {
   // Starts a new log in `folder`'s "sessions" folder; false when it cannot
   // be written (the session then simply is not kept).
   bool start(const QString& folder);
-  // Appends one input and its output.
-  void append(const session::Entry& entry);
+  // Appends inputs and their outputs.
+  void append(const QList<session::Entry>& entries);
   QString path() const { return file_.fileName(); }
 
   // The newest log of a session that has ended (no window holds it) and
