@@ -83,6 +83,7 @@ class MainWindow : public QMainWindow {
   QMenu* createFileMenu();
   void createContinueBar();
   void replay(const QList<session::Recorded>& inputs);
+  void replayPart(const QList<session::Recorded>& inputs);
   QList<session::Entry> sessionEntries() const;
   void logEntry(qsizetype index);
   void rememberRecent(const QString& path);

@@ -11,11 +11,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
 
 #include "gui/consoleview.h"
 #include "gui/inputline.h"
@@ -27,6 +30,8 @@
 namespace {
 
 const QString recentKey = QStringLiteral("session/recent");
+// How many inputs of a file the console takes at once.
+constexpr qsizetype replayPiece = 2'000;
 constexpr qsizetype mostRecent = 8;
 
 QString sessionFilter() {
@@ -135,9 +140,31 @@ QString MainWindow::continuePreviousSession() {
   return {};
 }
 
-// Each input runs as if typed and is shown with the others at once; exit
-// and quit are skipped.
+// Each input runs as if typed, and the console takes them in pieces, each
+// laid out once. A long file shows its progress, and can be stopped
+// between two pieces.
 void MainWindow::replay(const QList<session::Recorded>& inputs) {
+  std::unique_ptr<QProgressDialog> progress;
+  if (inputs.size() > replayPiece) {
+    progress = std::make_unique<QProgressDialog>(tr("Opening the session..."), tr("Stop"), 0, int(inputs.size()), this);
+    progress->setObjectName(QStringLiteral("replayProgress"));
+    // The window takes no input meanwhile: an input typed in between
+    // would run in the middle of the file's.
+    progress->setWindowModality(Qt::WindowModal);
+    progress->setMinimumDuration(0);
+  }
+  for (qsizetype start = 0; start < inputs.size(); start += replayPiece) {
+    replayPart(inputs.mid(start, replayPiece));
+    if (progress) {
+      progress->setValue(int(std::min(start + replayPiece, inputs.size())));
+      QCoreApplication::processEvents();
+      if (progress->wasCanceled()) break;
+    }
+  }
+  refreshVariables();
+}
+
+void MainWindow::replayPart(const QList<session::Recorded>& inputs) {
   QList<ConsoleView::Added> added;
   added.reserve(inputs.size());
   replaying_ = true;
@@ -174,7 +201,6 @@ void MainWindow::replay(const QList<session::Recorded>& inputs) {
     if (!entry.skipped) logged.append({entry.input.text(), entry.text(), entry.failed});
   }
   log_.append(logged);
-  refreshVariables();
 }
 
 QList<session::Entry> MainWindow::sessionEntries() const {

@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QUrl>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -566,6 +569,93 @@ class TestMainWindow : public QObject {
     Window third;
     third.window.setDataFolder(folder.path());
     QVERIFY(third.window.previousSession().isEmpty());
+  }
+
+  // A long file shows its progress and can be stopped between two pieces;
+  // what ran stays.
+  void aLongFileCanBeStopped() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("long.calc")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 6000; ++i) file.write("n = " + QByteArray::number(i) + "\n");
+    file.close();
+    Window w;
+    bool stopped = false;
+    QTimer::singleShot(0, [&] {
+      if (auto* progress = w.window.findChild<QProgressDialog*>(QStringLiteral("replayProgress"))) {
+        progress->cancel();
+        stopped = true;
+      }
+    });
+    QCOMPARE(w.window.openSession(file.fileName()), QString());
+    QVERIFY(stopped);
+    const QStringList lines = w.lines();
+    QCOMPARE(lines.size(), 4000);
+    QCOMPARE(lines.last(), QStringLiteral("1999"));
+    w.enter(QStringLiteral("n + 1"));
+    QCOMPARE(w.lines().last(), QStringLiteral("2000"));
+  }
+
+  // Session files dropped on the window open; dragged over the input line,
+  // they are the window's, not text for the line.
+  void droppedSessionFilesOpen() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("dropped.calc")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("d = 7\n# 7\n");
+    file.close();
+    Window w;
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(file.fileName())});
+    mime.setText(file.fileName());
+    // Entered over the line, the drag goes on to the window, which takes
+    // the drop.
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.line, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.line, &drop);
+    QCOMPARE(w.lines(), QStringList({">> d = 7", "7"}));
+    QCOMPARE(w.line->text(), QString());
+  }
+
+  // Export writes what the console shows; the file's name says how.
+  void exportsTheConsole() {
+    QTemporaryDir folder;
+    Window w;
+    w.enter(QStringLiteral("a<b"));
+    w.enter(QStringLiteral("2 * 3"));
+    const QString text = folder.filePath(QStringLiteral("session.txt"));
+    const QString page = folder.filePath(QStringLiteral("session.html"));
+    QCOMPARE(w.window.exportSession(text), QString());
+    QCOMPARE(w.window.exportSession(page), QString());
+    QFile read(text);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    QCOMPARE(read.readAll(), QByteArray(">> a<b\nnear line 1: Variable \"a\" is undefined\n>> 2 * 3\n6\n"));
+    QFile html(page);
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QVERIFY(html.readAll().contains("&gt;&gt; a&lt;b"));
+    QVERIFY(!w.window.exportSession(folder.filePath(QStringLiteral("missing/session.txt"))).isEmpty());
+  }
+
+  // Files opened or saved are offered again under Open Recent, newest
+  // first.
+  void remembersRecentSessions() {
+    QTemporaryDir folder;
+    Window w;
+    w.window.setDataFolder(folder.path());
+    w.enter(QStringLiteral("1"));
+    const QString first = folder.filePath(QStringLiteral("first.calc"));
+    const QString second = folder.filePath(QStringLiteral("second.calc"));
+    QCOMPARE(w.window.saveSession(first), QString());
+    QCOMPARE(w.window.saveSession(second), QString());
+    QCOMPARE(w.window.openSession(first), QString());
+    auto* recent = w.window.findChild<QMenu*>(QStringLiteral("menuRecent"));
+    QVERIFY(recent != nullptr);
+    QMetaObject::invokeMethod(recent, "aboutToShow");
+    QStringList names;
+    for (const QAction* action : recent->actions()) names << action->text();
+    QCOMPARE(names, QStringList({"first.calc", "second.calc"}));
   }
 
   void aboutOpensAParentlessDialog() {
