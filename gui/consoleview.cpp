@@ -134,7 +134,7 @@ void ConsoleView::addEntries(const QList<Added>& added) {
     if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
     const QString& source = entry.source;
     entries_.append({KeptText(source.endsWith(QLatin1Char('\n')) ? source.chopped(1) : source), KeptText(shown),
-                     entry.outcome.failed, entry.skipped});
+                     entry.outcome.failed, entry.skipped, entry.note});
     QString fragment = consoleFragment(source, entry.outcome, errorColor, entry.note, entry.skipped);
     fragment.chop(closingBreak.size());
     cursor.insertHtml(fragment);

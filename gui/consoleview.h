@@ -58,13 +58,14 @@ class ConsoleView : public QTextEdit {
 
  public:
   // One entry: its input as evaluated and its outcome, whole and as plain
-  // text, whether it was an error, and whether it was skipped, not run (an
-  // exit in a file that was opened).
+  // text, whether it was an error, whether it was skipped, not run (an exit
+  // in a file that was opened), and the note shown with it.
   struct Entry {
     KeptText input;
     KeptText outcome;
     bool failed = false;
     bool skipped = false;
+    QString note;
     QString text() const { return outcome.text(); }
   };
 

@@ -7,7 +7,10 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -300,7 +303,11 @@ void MainWindow::setDataFolder(const QString& folder) {
   previous_ = SessionLog::previous(folder);
   log_.start(folder);
   if (!previous_.isEmpty()) {
-    continueText_->setText(tr("Your previous session can be continued here."));
+    const QDateTime ended = QFileInfo(previous_).lastModified();
+    const QString when = ended.date() == QDate::currentDate()
+                             ? tr("today at %1").arg(QLocale().toString(ended.time(), QLocale::ShortFormat))
+                             : QLocale().toString(ended, QLocale::ShortFormat);
+    continueText_->setText(tr("Your previous session, last used %1, can be continued here.").arg(when));
     continueBar_->show();
   }
   continueAction_->setEnabled(!previous_.isEmpty());

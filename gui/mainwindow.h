@@ -90,6 +90,7 @@ class MainWindow : public QMainWindow {
   void fillRecentMenu();
   void reportFileError(const QString& message);
   void openChosen(const QString& path);
+  QString sessionFolder() const;
   void nameForScreenReaders();
   void createVariablesDock();
   void showVariables(bool shown);

@@ -3,6 +3,8 @@
 // export, continue the previous session), the bar that offers the previous
 // session, dropped files, and the log that keeps the session as it goes.
 #include <QAction>
+#include <QDate>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -15,6 +17,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -53,8 +56,8 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
 QMenu* MainWindow::createFileMenu() {
   auto* fileMenu = new QMenu(tr("&File"), this);
   fileMenu->setObjectName(QStringLiteral("menuFile"));
-  QAction* open = fileMenu->addAction(tr("&Open..."), this, [this] {
-    openChosen(QFileDialog::getOpenFileName(this, tr("Open Session"), QString(), sessionFilter()));
+  QAction* open = fileMenu->addAction(tr("&Open\u2026"), this, [this] {
+    openChosen(QFileDialog::getOpenFileName(this, tr("Open Session"), sessionFolder(), sessionFilter()));
   });
   open->setObjectName(QStringLiteral("actionOpen"));
   open->setShortcut(QKeySequence::Open);
@@ -68,8 +71,10 @@ QMenu* MainWindow::createFileMenu() {
   continueAction_->setObjectName(QStringLiteral("actionContinue"));
   continueAction_->setEnabled(false);
   fileMenu->addSeparator();
-  QAction* save = fileMenu->addAction(tr("&Save Session As..."), this, [this] {
-    QString path = QFileDialog::getSaveFileName(this, tr("Save Session"), QString(), sessionFilter());
+  QAction* save = fileMenu->addAction(tr("&Save Session As\u2026"), this, [this] {
+    const QString suggested = sessionFolder() + QLatin1Char('/') +
+                              QDate::currentDate().toString(QStringLiteral("'session-'yyyy-MM-dd'.calc'"));
+    QString path = QFileDialog::getSaveFileName(this, tr("Save Session"), suggested, sessionFilter());
     if (path.isEmpty()) return;
     if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + QLatin1String(session::extension);
     const QString error = saveSession(path);
@@ -77,9 +82,9 @@ QMenu* MainWindow::createFileMenu() {
   });
   save->setObjectName(QStringLiteral("actionSave"));
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  QAction* exportAction = fileMenu->addAction(tr("&Export..."), this, [this] {
+  QAction* exportAction = fileMenu->addAction(tr("&Export\u2026"), this, [this] {
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export Session"), QString(),
+        this, tr("Export Session"), sessionFolder() + QStringLiteral("/session.html"),
         tr("Web page (*.html);;Markdown (*.md);;Plain text (*.txt)"));
     if (path.isEmpty()) return;
     const QString error = exportSession(path);
@@ -113,8 +118,12 @@ void MainWindow::createContinueBar() {
   connect(continueButton, &QPushButton::clicked, this, [this] {
     const QString error = continuePreviousSession();
     if (!error.isEmpty()) reportFileError(error);
+    input_->setFocus(Qt::OtherFocusReason);
   });
-  connect(dismiss, &QToolButton::clicked, continueBar_, &QWidget::hide);
+  connect(dismiss, &QToolButton::clicked, this, [this] {
+    continueBar_->hide();
+    input_->setFocus(Qt::OtherFocusReason);
+  });
   edit->verticalLayout->insertWidget(0, continueBar_);
   continueBar_->hide();
 }
@@ -146,7 +155,7 @@ QString MainWindow::continuePreviousSession() {
 void MainWindow::replay(const QList<session::Recorded>& inputs) {
   std::unique_ptr<QProgressDialog> progress;
   if (inputs.size() > replayPiece) {
-    progress = std::make_unique<QProgressDialog>(tr("Opening the session..."), tr("Stop"), 0, int(inputs.size()), this);
+    progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0, int(inputs.size()), this);
     progress->setObjectName(QStringLiteral("replayProgress"));
     // The window takes no input meanwhile: an input typed in between
     // would run in the middle of the file's.
@@ -205,8 +214,9 @@ void MainWindow::replayPart(const QList<session::Recorded>& inputs) {
 
 QList<session::Entry> MainWindow::sessionEntries() const {
   QList<session::Entry> entries;
+  entries.reserve(console_->entries().size());
   for (const ConsoleView::Entry& entry : console_->entries()) {
-    if (!entry.skipped) entries.append({entry.input.text(), entry.text(), entry.failed});
+    entries.append({entry.input.text(), entry.text(), entry.failed, entry.note, entry.skipped});
   }
   return entries;
 }
@@ -251,6 +261,16 @@ void MainWindow::fillRecentMenu() {
   if (recent.isEmpty()) recentMenu_->addAction(tr("No recent sessions"))->setEnabled(false);
 }
 
+// Where the file dialogs start: beside the newest session file opened or
+// saved, else in the documents folder.
+QString MainWindow::sessionFolder() const {
+  if (!stateFile_.isEmpty()) {
+    const QStringList recent = QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
+    if (!recent.isEmpty() && QFileInfo(recent.first()).dir().exists()) return QFileInfo(recent.first()).absolutePath();
+  }
+  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 void MainWindow::openChosen(const QString& path) {
   if (path.isEmpty()) return;
   const QString error = openSession(path);
@@ -271,5 +291,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
   const QStringList paths = session::filesIn(event->mimeData());
   if (paths.isEmpty()) return;
   event->acceptProposedAction();
+  // Typing goes on here once the files have run.
+  activateWindow();
   for (const QString& path : paths) openChosen(path);
 }

@@ -9,12 +9,13 @@
 namespace session {
 namespace {
 
-// The console's own lines: the echo, then the output.
+// The console's own lines: the echo, then the output and the note.
 QString transcript(const QList<Entry>& entries) {
   QString text;
   for (const Entry& entry : entries) {
     text += QStringLiteral(">> ") + entry.input + QLatin1Char('\n');
-    text += entry.output + QLatin1Char('\n');
+    if (!entry.skipped) text += entry.output + QLatin1Char('\n');
+    if (!entry.note.isEmpty()) text += entry.note + QLatin1Char('\n');
   }
   return text;
 }
@@ -30,7 +31,8 @@ QByteArray html(const QList<Entry>& entries, const QString& errorColor) {
     outcome.failed = entry.failed;
     // The console's texts came from the engine's 8-bit text.
     outcome.text = entry.output.toLatin1().toStdString();
-    page += QStringLiteral("<p>") + consoleFragment(entry.input + QLatin1Char('\n'), outcome, errorColor) +
+    page += QStringLiteral("<p>") +
+            consoleFragment(entry.input + QLatin1Char('\n'), outcome, errorColor, entry.note, entry.skipped) +
             QStringLiteral("</p>\n");
   }
   page += QStringLiteral("</body>\n</html>\n");

@@ -36,6 +36,7 @@ QByteArray write(const QList<Entry>& entries) {
   QByteArray text;
   addLine(text, QString::fromLatin1(firstLine));
   for (const Entry& entry : entries) {
+    if (entry.skipped) continue;
     // A line that starts with "#" would be read as a comment, and one blank
     // is taken off every line that starts with one: such inputs get a blank
     // in front, so that they read back as they were typed.

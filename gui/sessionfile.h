@@ -25,14 +25,17 @@ inline constexpr qint64 largestFile = qint64{16} << 20;
 inline constexpr qsizetype mostInputs = 100'000;
 
 // One input of a session, what the console showed for it, and whether
-// that was an error.
+// that was an error; for an input replayed from a file, the note shown
+// with it, and whether it was skipped (not run, nor saved).
 struct Entry {
   QString input;
   QString output;
   bool failed = false;
+  QString note = {};
+  bool skipped = false;
 };
 
-// The file's text for these entries.
+// The file's text for these entries, the skipped ones left out.
 QByteArray write(const QList<Entry>& entries);
 
 // One input read from a file, with the output recorded after it, if any.

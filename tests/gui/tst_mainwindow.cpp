@@ -125,9 +125,9 @@ class TestMainWindow : public QObject {
     QTest::newRow("clear input") << "actionClearInput" << "C&lear Input" << QKeySequence(Qt::Key_Escape);
     QTest::newRow("paste") << "actionPaste" << "&Paste" << QKeySequence(QKeySequence::Paste);
     QTest::newRow("variables") << "actionVariables" << "&Variables" << QKeySequence(Qt::Key_F9);
-    QTest::newRow("open") << "actionOpen" << "&Open..." << QKeySequence(QKeySequence::Open);
-    QTest::newRow("save") << "actionSave" << "&Save Session As..." << QKeySequence(QStringLiteral("Ctrl+S"));
-    QTest::newRow("export") << "actionExport" << "&Export..." << QKeySequence();
+    QTest::newRow("open") << "actionOpen" << QStringLiteral("&Open\u2026") << QKeySequence(QKeySequence::Open);
+    QTest::newRow("save") << "actionSave" << QStringLiteral("&Save Session As\u2026") << QKeySequence(QStringLiteral("Ctrl+S"));
+    QTest::newRow("export") << "actionExport" << QStringLiteral("&Export\u2026") << QKeySequence();
     QTest::newRow("continue") << "actionContinue" << "&Continue Previous Session" << QKeySequence();
   }
 

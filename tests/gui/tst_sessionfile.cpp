@@ -178,16 +178,22 @@ class TestSessionFile : public QObject {
 
   void exportsAsTheConsoleShows() {
     const QList<Entry> entries{{QStringLiteral("a<b"), QStringLiteral("<UNDEFINED>"), false},
-                               {QStringLiteral("```"), QStringLiteral("near line 2: Value Error"), true}};
+                               {QStringLiteral("```"), QStringLiteral("near line 2: Value Error"), true},
+                               {QStringLiteral("x"), QStringLiteral("3"), false, QStringLiteral("was: 4")},
+                               {QStringLiteral("exit"), QString(), false, QStringLiteral("skipped"), true}};
     const QByteArray html = session::exported(entries, session::ExportFormat::Html, QStringLiteral("#ff0000"));
     QVERIFY(html.startsWith("<!DOCTYPE html>"));
     QVERIFY(html.contains("<p>&gt;&gt; a&lt;b\n<br>&lt;UNDEFINED&gt;<br></p>"));
     QVERIFY(html.contains("<span style=\"color:#ff0000;\">near line 2: Value Error</span>"));
+    QVERIFY(html.contains("<p>&gt;&gt; x\n<br>3<br><span style=\"color:#808080;\">was: 4</span><br></p>"));
+    QVERIFY(html.contains("<p>&gt;&gt; exit\n<br><span style=\"color:#808080;\">skipped</span><br></p>"));
     QVERIFY(!html.contains("a<b"));
-    QCOMPARE(session::exported(entries, session::ExportFormat::Text),
-             QByteArray(">> a<b\n<UNDEFINED>\n>> ```\nnear line 2: Value Error\n"));
+    const QByteArray transcript = ">> a<b\n<UNDEFINED>\n>> ```\nnear line 2: Value Error\n>> x\n3\nwas: 4\n>> exit\nskipped\n";
+    QCOMPARE(session::exported(entries, session::ExportFormat::Text), transcript);
     QCOMPARE(session::exported(entries, session::ExportFormat::Markdown),
-             QByteArray("# Brantel Calc session\n\n````text\n>> a<b\n<UNDEFINED>\n>> ```\nnear line 2: Value Error\n````\n"));
+             "# Brantel Calc session\n\n````text\n" + transcript + "````\n");
+    // A saved session holds what ran, without notes.
+    QCOMPARE(session::write(entries).count('\n'), 7);
   }
 };
 
