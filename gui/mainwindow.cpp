@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QTime>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -304,10 +305,11 @@ void MainWindow::setDataFolder(const QString& folder) {
   log_.start(folder);
   if (!previous_.isEmpty()) {
     const QDateTime ended = QFileInfo(previous_).lastModified();
+    const QString time = ended.time().toString(QStringLiteral("HH:mm"));
     const QString when = ended.date() == QDate::currentDate()
-                             ? tr("today at %1").arg(QLocale().toString(ended.time(), QLocale::ShortFormat))
-                             : QLocale().toString(ended, QLocale::ShortFormat);
-    continueText_->setText(tr("Your previous session, last used %1, can be continued here.").arg(when));
+                             ? tr("today, %1").arg(time)
+                             : QLocale().toString(ended.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
+    continueText_->setText(tr("Previous session from %1").arg(when));
     continueBar_->show();
   }
   continueAction_->setEnabled(!previous_.isEmpty());

@@ -13,9 +13,11 @@ QString sessionsFolder(const QString& folder) { return folder + QStringLiteral("
 QString lockOf(const QString& path) { return path + QStringLiteral(".lock"); }
 
 // Whether a window still writes this log; a lock left by a process that has
-// gone is taken over as stale.
+// gone is taken over as stale, however old or new, and one held by a window
+// that is open is not, however long it has been open.
 bool inUse(const QString& path) {
   QLockFile lock(lockOf(path));
+  lock.setStaleLockTime(0);
   if (!lock.tryLock(0)) return true;
   lock.unlock();
   return false;
@@ -50,8 +52,6 @@ bool SessionLog::start(const QString& folder) {
                            .arg(QLatin1String(session::extension));
   const QString path = where + QLatin1Char('/') + name;
   lock_ = std::make_unique<QLockFile>(lockOf(path));
-  // Held for as long as the window is open, however long that is.
-  lock_->setStaleLockTime(0);
   if (!lock_->tryLock(0)) {
     lock_.reset();
     return false;

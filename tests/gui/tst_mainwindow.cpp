@@ -5,6 +5,7 @@
 #include <QDockWidget>
 #include <QLabel>
 #include <QTreeView>
+#include <QDateTime>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -565,7 +566,13 @@ class TestMainWindow : public QObject {
     QCOMPARE(next.lines(), first);
     QVERIFY(!QFile::exists(previous));
     QVERIFY(!next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
-    // Held by the open window, its log is offered to no other.
+    // Held by the open window, its log is offered to no other, also after
+    // the window has been open for long.
+    for (const QFileInfo& lock : QDir(folder.filePath(QStringLiteral("sessions"))).entryInfoList({"*.lock"})) {
+      QFile file(lock.filePath());
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    }
     Window third;
     third.window.setDataFolder(folder.path());
     QVERIFY(third.window.previousSession().isEmpty());
