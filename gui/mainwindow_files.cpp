@@ -42,6 +42,11 @@ QString sessionFilter() {
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
+  // Only ever a regular file is replaced: not a folder, a FIFO or a device.
+  const QFileInfo target(path);
+  if (target.exists() && !session::isRegularFile(path)) {
+    return QObject::tr("%1 is not a regular file.").arg(target.fileName());
+  }
   // Written aside and renamed into place: a failed write leaves the old
   // file as it was.
   QSaveFile file(path);

@@ -84,6 +84,15 @@ QList<Recorded> parse(const QString& text, qsizetype most) {
   return inputs;
 }
 
+bool isRegularFile(const QString& path) {
+#ifndef Q_OS_WIN
+  struct stat status {};
+  return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
+#else
+  return QFileInfo(path).isFile();
+#endif
+}
+
 Read read(const QString& path) {
   Read result;
   const QString name = QFileInfo(path).fileName();
@@ -93,18 +102,10 @@ Read read(const QString& path) {
   };
   // Asked before the file is opened: opening a FIFO would wait for a
   // writer, and a device may never end.
-#ifndef Q_OS_WIN
-  struct stat status {};
-  const QByteArray native = QFile::encodeName(path);
-  if (::stat(native.constData(), &status) != 0) return refuse(QObject::tr("%1 cannot be found.").arg(name));
-  if (S_ISDIR(status.st_mode)) return refuse(QObject::tr("%1 is a folder, not a session file.").arg(name));
-  if (!S_ISREG(status.st_mode)) return refuse(QObject::tr("%1 is not a regular file.").arg(name));
-#else
   const QFileInfo info(path);
   if (!info.exists()) return refuse(QObject::tr("%1 cannot be found.").arg(name));
   if (info.isDir()) return refuse(QObject::tr("%1 is a folder, not a session file.").arg(name));
-  if (!info.isFile()) return refuse(QObject::tr("%1 is not a regular file.").arg(name));
-#endif
+  if (!isRegularFile(path)) return refuse(QObject::tr("%1 is not a regular file.").arg(name));
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     return refuse(QObject::tr("%1 cannot be read: %2").arg(name, file.errorString()));

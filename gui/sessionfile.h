@@ -58,6 +58,10 @@ struct Read {
 // stops after `most` inputs.
 QList<Recorded> parse(const QString& text, qsizetype most = mostInputs + 1);
 
+// Whether `path` names a regular file (following links), found without
+// opening it: opening a FIFO would wait for a writer.
+bool isRegularFile(const QString& path);
+
 // Reads the file at `path`, which must be a regular file of UTF-8 text
 // within the limits above; `error` says why not otherwise.
 Read read(const QString& path);

@@ -22,6 +22,9 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QUrl>
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -643,6 +646,15 @@ class TestMainWindow : public QObject {
     QVERIFY(html.open(QIODevice::ReadOnly));
     QVERIFY(html.readAll().contains("&gt;&gt; a&lt;b"));
     QVERIFY(!w.window.exportSession(folder.filePath(QStringLiteral("missing/session.txt"))).isEmpty());
+#ifndef Q_OS_WIN
+    // Nothing replaces what is not a regular file.
+    const QString fifo = folder.filePath(QStringLiteral("fifo.calc"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QCOMPARE(w.window.saveSession(fifo), QStringLiteral("fifo.calc is not a regular file."));
+    QCOMPARE(w.window.exportSession(fifo), QStringLiteral("fifo.calc is not a regular file."));
+    QVERIFY(!QFileInfo(fifo).isFile());
+    QCOMPARE(w.window.saveSession(folder.path()), QFileInfo(folder.path()).fileName() + QStringLiteral(" is not a regular file."));
+#endif
   }
 
   // Files opened or saved are offered again under Open Recent, newest
