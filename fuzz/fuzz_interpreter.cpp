@@ -66,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t i = 0; i < inputs.size(); ++i) {
         (void)previewed.preview(inputs[i]);
         if (i + 1 < inputs.size()) (void)previewed.preview(inputs[i + 1]);
+        // A plot of the input, which must leave the session as it was too.
+        const double xs[] = {0.5, 2};
+        (void)previewed.sample(inputs[i], "x", xs);
         const script::Outcome outcome = script::evaluateLine(previewed, inputs[i]);
         if (outcome.failed != shown[i].failed || outcome.shown() != shown[i].shown()) __builtin_trap();
         expectProbeShowsItself(previewed);

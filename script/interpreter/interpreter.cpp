@@ -12,6 +12,7 @@
 #include "script/runtime/errors.h"
 #include "script/runtime/journal.h"
 #include "script/runtime/natives.h"
+#include "script/scanner/chars.h"
 
 namespace script {
 namespace {
@@ -136,6 +137,46 @@ bool Interpreter::wouldQuit(std::string_view line) {
   } catch (...) {
   }
   return quits;
+}
+
+std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression, std::string_view name,
+                                                    std::span<const double> xs) {
+  std::vector<Sample> samples(xs.size());
+  // A name that reads as a reserved word or a number, or one with
+  // characters no name has, would never be the expression's variable.
+  bool bindable = !name.empty() && isWordStart(name.front()) &&
+                  std::all_of(name.begin(), name.end(), isWordPart);
+  if (const auto word = scanner_.words.find(name); word != scanner_.words.end()) {
+    bindable = bindable && word->second->tag == TokenTag::Identifier;
+  }
+  if (!bindable) {
+    for (Sample& sample : samples) sample.error = messages::notAVariable;
+    return samples;
+  }
+  const std::string variable(name);
+  for (std::size_t i = 0; i < xs.size(); ++i) {
+    Sample& sample = samples[i];
+    const Checkpoint checkpoint(*this, previewBudget);
+    Value result;
+    try {
+      evaluator_.journal->bind(globals_, variable, std::make_unique<Value>(Value::makeNumber(xs[i])));
+      scanner_.setSourceLine(expression);
+      result = evaluator_.runProgram();
+    } catch (...) {
+      sample.error = messages::unknownError;
+      continue;
+    }
+    if (checkpoint.budgetRefused()) {
+      sample.error = messages::unknownError;
+    } else if (errorPending_) {
+      sample.error = lastFailure_->message;
+    } else if (result.kind != ValueKind::Number) {
+      sample.error = messages::notANumber;
+    } else {
+      sample.y = result.number;
+    }
+  }
+  return samples;
 }
 
 // What the line gives, run in the session as it is: the error without its

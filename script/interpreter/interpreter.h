@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "script/evaluator/evaluator.h"
 #include "script/runtime/budget.h"
@@ -61,6 +63,20 @@ class Interpreter {
   // quit, found as preview() finds what it shows, the session left exactly
   // as it was. A file replayed into the session skips such lines.
   bool wouldQuit(std::string_view line);
+
+  // One point of a plot: the number the expression gave, or the message of
+  // its failure (an error, or "Not a Number" for a value that is none).
+  struct Sample {
+    double y = 0;
+    std::string error;
+    bool ok() const { return error.empty(); }
+  };
+  // What the expression (one line, without its line feed) gives with
+  // `name` bound to each of `xs` in turn, each run as preview() runs it:
+  // the session is exactly as it was after every one, whatever the
+  // expression does. A name that cannot be bound fails every sample with
+  // "Not a varible".
+  std::vector<Sample> sample(std::string_view expression, std::string_view name, std::span<const double> xs);
 
   // How many bytes of copies a preview may make before it gives up.
   static constexpr std::int64_t previewBudget = std::int64_t{16} << 20;

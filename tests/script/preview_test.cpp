@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +178,7 @@ TEST(Preview, RandomSessionsShowTheSameWithAndWithoutPreviews) {
       "sqrt()=5", "1.2.3", "1 2", "pi = 3", "pi", "e.x = 2", "e.x", "1e999", "(1", "sin(x = 2)", "Object p.q",
       "p = Object()", "Object p.q", "p.q.r = o", "-2^2", "sin", "if", "o.while = 1", "o + 1", "1 + o", "",
       "   ", "z = sqrt(o.b.c)", "ln", "2 = 3", "o.a.a.a", "print = 2", "Object print"};
+  const char* const variables[] = {"x", "y", "o", "print", "pi", "t", "a"};
   std::mt19937 random(20261215);
   auto pick = [&] { return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)]; };
   for (int round = 0; round < 200; ++round) {
@@ -187,12 +189,87 @@ TEST(Preview, RandomSessionsShowTheSameWithAndWithoutPreviews) {
       for (int k = 0; k < 3; ++k) {
         (void)previewed.interpreter.preview(k == 0 ? input : pick());
       }
+      // Plots of random expressions in random variables between the inputs.
+      const double xs[] = {-1, 0, 0.5, 3};
+      (void)previewed.interpreter.sample(pick(), variables[step % std::size(variables)], xs);
       const Outcome expected = evaluateLine(plain.interpreter, input);
       const Outcome actual = evaluateLine(previewed.interpreter, input);
       ASSERT_EQ(actual.failed, expected.failed) << "round " << round << " step " << step << ": " << input;
       ASSERT_EQ(actual.shown(), expected.shown()) << "round " << round << " step " << step << ": " << input;
     }
   }
+}
+
+// A plotted point is the number the console shows for the same input with
+// the variable bound to that x.
+TEST(Sampling, GivesTheConsolesNumbers) {
+  const char* const expressions[] = {"sin(x)", "a*x^2 + o.shift", "1/x", "tan(x)", "sqrt(x) - 1", "x", "-x^3 / 7",
+                                     "ln(x)", "exp(x) * e", "x = x + 1", "(x + a) * (x - a)"};
+  const double xs[] = {-3.5, -1, 0, 1e-9, 0.1, 1, 2.5, 1e6};
+  Session plot;
+  for (const char* input : {"a = 3", "o = Object()", "o.shift = 0.25"}) plot.feed(input);
+  for (const char* expression : expressions) {
+    SCOPED_TRACE(expression);
+    const std::vector<Interpreter::Sample> samples = plot.interpreter.sample(expression, "x", xs);
+    ASSERT_EQ(samples.size(), std::size(xs));
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+      Session console;
+      for (const char* input : {"a = 3", "o = Object()", "o.shift = 0.25"}) console.feed(input);
+      char bound[64];
+      std::snprintf(bound, sizeof bound, "x = %.17g", xs[i]);
+      console.feed(bound);
+      const std::string shown = console.feed(expression);
+      ASSERT_TRUE(samples[i].ok()) << samples[i].error;
+      EXPECT_EQ(formatNumber(samples[i].y), shown) << "x = " << xs[i];
+    }
+  }
+}
+
+// Failures leave gaps with the console's message; the session is exactly
+// as it was, whatever the expression does.
+TEST(Sampling, LeavesTheSessionAsItWas) {
+  Session session;
+  int quits = 0;
+  session.interpreter.setQuitHandler([&quits] { ++quits; });
+  for (const char* input : {"a = 2", "o = Object()", "o.m = 1", "x = 5"}) session.feed(input);
+  const double xs[] = {1, 2};
+  const std::pair<const char*, const char*> failing[] = {
+      {"sin(", "Value Error"},
+      {"sin(x", "Syntax error, Missing \")\""},
+      {"Object()", "Not a Number"},
+      {"y", "Variable \"y\" is undefined"},
+      {"sqrt()", "Unkown Error"},
+      {"1 2", "Error before the newline"},
+  };
+  for (const auto& [expression, message] : failing) {
+    SCOPED_TRACE(expression);
+    for (const Interpreter::Sample& sample : session.interpreter.sample(expression, "x", xs)) {
+      EXPECT_EQ(sample.error, message);
+    }
+  }
+  for (const char* expression : {"a = x", "o.m = x", "o.n.p = x", "print = x", "exit", "quit()", "Object b", "pi = x",
+                                 "z = o", "o.a = o"}) {
+    (void)session.interpreter.sample(expression, "x", xs);
+  }
+  for (const char* name : {"a", "newName", "print", "o"}) (void)session.interpreter.sample("a + 1", name, xs);
+  EXPECT_EQ(quits, 0);
+  EXPECT_FALSE(session.interpreter.hasError());
+  EXPECT_EQ(session.interpreter.find("o.n"), nullptr);
+  EXPECT_EQ(session.interpreter.find("o.a"), nullptr);
+  const std::pair<const char*, const char*> probes[] = {
+      {"a", "2"}, {"o.m", "1"}, {"x", "5"}, {"pi", "3.14159265358979"}, {"b", "near line 9: Variable \"b\" is undefined"},
+      {"newName", "near line 10: Variable \"newName\" is undefined"}, {"print", "<UNDEFINED>"}};
+  for (const auto& [input, shown] : probes) EXPECT_EQ(session.feed(input), shown);
+}
+
+TEST(Sampling, OnlyANameCanBeTheVariable) {
+  Session session;
+  const double xs[] = {1};
+  for (const char* name : {"", "1x", "if", "true", "Bool", "x y", "o.a", "\xe9"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(session.interpreter.sample("1", name, xs).at(0).error, "Not a varible");
+  }
+  EXPECT_TRUE(session.interpreter.sample("_t2 * 2", "_t2", xs).at(0).ok());
 }
 
 struct FindRow {
