@@ -27,6 +27,7 @@
 
 #include "gui/consoleview.h"
 #include "gui/inputline.h"
+#include "gui/plotpanel.h"
 #include "gui/variables.h"
 #include "gui/welcome.h"
 #include "script/interpreter/interpreter.h"
@@ -146,6 +147,7 @@ MainWindow::~MainWindow() {
   // dock hides while the base class closes the window, and nothing here
   // may hear of it by then.
   variablesDock_->disconnect();
+  if (plotDock_ != nullptr) plotDock_->disconnect();
   if (variables_ != nullptr) variables_->model()->clear();
 }
 
@@ -188,6 +190,11 @@ void MainWindow::createMenus() {
   variables->setCheckable(true);
   variables->setShortcut(QKeySequence(Qt::Key_F9));
   connect(variables, &QAction::toggled, this, &MainWindow::showVariables);
+  plotAction_ = viewMenu->addAction(tr("&Plot"));
+  plotAction_->setObjectName(QStringLiteral("actionPlot"));
+  plotAction_->setCheckable(true);
+  plotAction_->setShortcut(QKeySequence(Qt::Key_F8));
+  connect(plotAction_, &QAction::toggled, this, &MainWindow::showPlot);
   // Closed with its own button, the panel unchecks the menu item.
   connect(variablesDock_, &QDockWidget::visibilityChanged, variables,
           [this, variables](bool) { variables->setChecked(!variablesDock_->isHidden()); });
@@ -224,34 +231,79 @@ void MainWindow::refreshVariables() {
 }
 
 // Shows the Variables panel beside the console where the window has room
-// for both; in a narrow window it floats beside the window instead, since
-// docking it would widen the window behind the user's back.
+// for both.
 void MainWindow::showVariables(bool shown) {
   // Recorded at once, so that a crash keeps the user's choice. (Closing the
   // window hides the panel too, but not through here.)
   if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(variablesShownKey, shown);
-  if (!shown || !variablesDock_->isHidden()) {
-    variablesDock_->setVisible(shown);
+  showDock(variablesDock_, shown, fontMetrics().averageCharWidth() * 32);
+}
+
+// Shows a panel beside the console, `usefulWidth` wide, where the window
+// has room for both; in a narrow window it floats beside the window
+// instead, since docking it would widen the window behind the user's back.
+void MainWindow::showDock(QDockWidget* dock, bool shown, int usefulWidth) {
+  if (!shown || !dock->isHidden()) {
+    dock->setVisible(shown);
     return;
   }
-  const int usefulWidth = fontMetrics().averageCharWidth() * 32;
   const int needed = centralWidget()->minimumSizeHint().width() + usefulWidth + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
-  if (!variablesDock_->isFloating() && width() < needed) {
-    variablesDock_->setFloating(true);
-    // Beside the window's frame, to the right where the screen has room,
-    // else to the left, else over the window.
-    const QPoint gap(frameGeometry().right() - geometry().right() + 8, 0);
+  if (!dock->isFloating() && width() < needed) {
+    dock->setFloating(true);
+    // Beside the window's frame, on the side where the screen has more
+    // room, narrower if need be down to half its useful width; else over
+    // the window.
+    const int gap = frameGeometry().right() - geometry().right() + 8;
     QRect place(0, 0, usefulWidth, height());
-    place.moveTopLeft(geometry().topRight() + gap);
-    const QScreen* screen = this->screen();
-    if (screen != nullptr && !screen->availableGeometry().contains(place)) {
-      place.moveTopRight(geometry().topLeft() - gap);
-      if (!screen->availableGeometry().contains(place)) place.moveTopLeft(geometry().topLeft());
+    place.moveTopLeft(geometry().topRight() + QPoint(gap, 0));
+    if (const QScreen* screen = this->screen()) {
+      const QRect available = screen->availableGeometry();
+      const int right = available.right() - (frameGeometry().right() + gap);
+      const int left = (frameGeometry().left() - gap) - available.left();
+      const int room = std::min(usefulWidth, std::max(left, right));
+      place.setWidth(room);
+      if (room < usefulWidth / 2) {
+        place = QRect(geometry().topLeft(), QSize(usefulWidth, height()));
+      } else if (right >= left) {
+        place.moveTopLeft(QPoint(frameGeometry().right() + gap, geometry().top()));
+      } else {
+        place.moveTopRight(QPoint(frameGeometry().left() - gap, geometry().top()));
+      }
     }
-    variablesDock_->setGeometry(place);
+    dock->setGeometry(place);
   }
-  variablesDock_->show();
-  if (!variablesDock_->isFloating()) resizeDocks({variablesDock_}, {usefulWidth}, Qt::Horizontal);
+  dock->show();
+  if (!dock->isFloating()) resizeDocks({dock}, {usefulWidth}, Qt::Horizontal);
+}
+
+// The Plot panel, made when first shown; opening it puts the keyboard in
+// its first expression.
+void MainWindow::showPlot(bool shown) {
+  if (plotDock_ == nullptr) {
+    if (!shown) return;
+    plotDock_ = new QDockWidget(tr("Plot"), this);
+    plotDock_->setObjectName(QStringLiteral("plot"));
+    plotDock_->setAccessibleName(tr("Plot"));
+    plot_ = new PlotPanel(*interpreter);
+    plotDock_->setWidget(plot_);
+    addDockWidget(Qt::RightDockWidgetArea, plotDock_);
+    plotDock_->hide();
+    connect(plotDock_, &QDockWidget::visibilityChanged, plotAction_,
+            [this](bool) { plotAction_->setChecked(!plotDock_->isHidden()); });
+  }
+  showDock(plotDock_, shown, fontMetrics().averageCharWidth() * 60);
+  if (!shown) {
+    input_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  plot_->replot();
+  plotDock_->activateWindow();
+  plot_->expressionField()->setFocus(Qt::OtherFocusReason);
+  plot_->expressionField()->selectAll();
+}
+
+void MainWindow::refreshPlot() {
+  if (plot_ != nullptr && !plotDock_->isHidden()) plot_->refresh();
 }
 
 void MainWindow::on_actionAbout_triggered() {
@@ -423,6 +475,7 @@ void MainWindow::evaluate() {
   console_->addEntry(source, outcome);
   // An input that ended the session is not kept for continuing it.
   if (!quitting_) logEntry(console_->entries().size() - 1);
+  refreshPlot();
   // After a click on OK the keyboard belongs to the input line again.
   input_->setFocus(Qt::OtherFocusReason);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The calculator's window: the console with its input line and OK button
-// above the keypad, the Edit, View and Help menus, and the Variables panel.
+// above the keypad, the File, Edit, View and Help menus, and the Variables
+// and Plot panels.
 // It wires its widgets together and evaluates the input line.
 #pragma once
 
@@ -15,6 +16,8 @@
 
 class ConsoleView;
 class InputLine;
+class PlotPanel;
+class QAction;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -94,6 +97,9 @@ class MainWindow : public QMainWindow {
   void nameForScreenReaders();
   void createVariablesDock();
   void showVariables(bool shown);
+  void showDock(QDockWidget* dock, bool shown, int usefulWidth);
+  void showPlot(bool shown);
+  void refreshPlot();
   void refreshVariables();
   void saveLayout() const;
   std::string sourceOf(const QString& typed) const;
@@ -111,6 +117,9 @@ class MainWindow : public QMainWindow {
   QLabel* preview_ = nullptr;
   QDockWidget* variablesDock_ = nullptr;
   VariablesPanel* variables_ = nullptr;  // made when first shown
+  QDockWidget* plotDock_ = nullptr;      // made when first shown
+  PlotPanel* plot_ = nullptr;
+  QAction* plotAction_ = nullptr;
   std::vector<std::string> builtIns_;    // the names bound at the start
   bool aboutOpen_ = false;
   Orientation orientation_ = Orientation::Automatic;

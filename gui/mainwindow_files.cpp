@@ -176,6 +176,7 @@ void MainWindow::replay(const QList<session::Recorded>& inputs) {
     }
   }
   refreshVariables();
+  refreshPlot();
 }
 
 void MainWindow::replayPart(const QList<session::Recorded>& inputs) {

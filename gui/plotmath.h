@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+// The arithmetic of a plot, without widgets: "nice" axis ticks, the
+// sampled points split into the runs that lines join, the y range worth
+// showing, and where a curve crosses zero.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace plot {
+
+// Ticks from `low` to `high`: the multiples in that range of one step, 1, 2
+// or 5 times a power of ten, chosen so that there are about `wanted` of
+// them (at least two where the range allows).
+struct Ticks {
+  double step = 0;
+  std::vector<double> values;
+};
+Ticks niceTicks(double low, double high, int wanted);
+
+struct Point {
+  double x;
+  double y;
+};
+
+// The samples of a curve (y not finite where a sample failed or gave no
+// number) split into runs that a line may join. A gap ends a run, and so
+// does a pole: a jump across zero beyond `span` (the height shown) that
+// stays one when looked at more closely with `at`, as with tan(x) or 1/x.
+// A steep but continuous stretch stays joined.
+std::vector<std::vector<Point>> runs(const std::vector<Point>& samples, double span,
+                                     const std::function<std::optional<double>(double)>& at);
+
+// The y range worth showing for these runs: most of their values, not the
+// few near a pole; a flat curve gets a range around its value.
+struct Range {
+  double low;
+  double high;
+};
+Range visibleRange(const std::vector<std::vector<Point>>& curves);
+
+// Where the runs cross or touch zero, by linear interpolation.
+std::vector<double> zeroCrossings(const std::vector<std::vector<Point>>& runs);
+
+}  // namespace plot
