@@ -49,6 +49,7 @@ bench: deps
 	build-bench/bench/console_bench --inspector
 	build-bench/bench/console_bench --long
 	build-bench/bench/console_bench --session
+	build-bench/bench/plot_bench
 	bench/startup build-bench
 
 # The engine's fuzzer for FUZZ_SECONDS (clang, ASan, UBSan).

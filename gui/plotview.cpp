@@ -227,7 +227,7 @@ void PlotView::paintEvent(QPaintEvent*) {
 }
 
 QImage PlotView::image(const QSize& size) const {
-  QImage picture(size, QImage::Format_ARGB32);
+  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&picture);
   paint(painter, QRect(QPoint(), size), false);
   return picture;

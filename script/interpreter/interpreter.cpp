@@ -87,14 +87,14 @@ Interpreter::Checkpoint::Checkpoint(Interpreter& interpreter, std::int64_t budge
   Evaluator& evaluator = interpreter.evaluator_;
   if (!evaluator.recorded.empty()) recorded_ = std::exchange(evaluator.recorded, {});
   interpreter.budget_->setLimit(std::min(limit_, interpreter.budget_->used() + budget));
-  evaluator.journal = &journal_;
+  previousJournal_ = std::exchange(evaluator.journal, &journal_);
 }
 
 // In the order that keeps every step valid: the cursor's tokens before the
 // words they may name, the values before the room they were counted in.
 Interpreter::Checkpoint::~Checkpoint() {
   Evaluator& evaluator = interpreter_.evaluator_;
-  evaluator.journal = nullptr;
+  evaluator.journal = previousJournal_;
   evaluator.current = std::move(current_);
   evaluator.recorded.clear();
   if (!recorded_.empty()) evaluator.recorded = std::move(recorded_);
@@ -153,13 +153,30 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
     for (Sample& sample : samples) sample.error = messages::notAVariable;
     return samples;
   }
-  const std::string variable(name);
+  // The variable is bound once, and each sample runs in a checkpoint of its
+  // own inside that binding with the variable's number set: the names the
+  // expression reads keep their known places from one sample to the next.
+  const Checkpoint bound(*this, previewBudget);
+  Value* variable = nullptr;
+  try {
+    evaluator_.journal->bind(globals_, std::string(name), std::make_unique<Value>(Value::makeNumber(0)));
+    variable = globals_.lookup(name);
+    // The expression's words are made here, once, not again for each sample.
+    scanner_.setSourceLine(expression);
+    do evaluator_.advance();
+    while (!evaluator_.current.is('\n'));
+  } catch (...) {
+  }
   for (std::size_t i = 0; i < xs.size(); ++i) {
     Sample& sample = samples[i];
+    if (variable == nullptr) {
+      sample.error = messages::unknownError;
+      continue;
+    }
+    variable->number = xs[i];
     const Checkpoint checkpoint(*this, previewBudget);
     Value result;
     try {
-      evaluator_.journal->bind(globals_, variable, std::make_unique<Value>(Value::makeNumber(xs[i])));
       scanner_.setSourceLine(expression);
       result = evaluator_.runProgram();
     } catch (...) {

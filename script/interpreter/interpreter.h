@@ -147,6 +147,9 @@ class Interpreter::Checkpoint {
   std::function<void()> ignoreQuit_ = [] {};
   QuitHandlerScope quit_;
   Journal journal_;
+  // The journal of an enclosing checkpoint, written to again once this one
+  // goes.
+  Journal* previousJournal_ = nullptr;
 };
 
 // What a front end shows for one input line: the error text, the text
