@@ -7,6 +7,7 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <numbers>
 
@@ -201,6 +202,33 @@ class TestPlot : public QObject {
     painter.end();
     QVERIFY(shows(drawn, QColor(0x1f77b4)));
     QVERIFY(!panel.view()->exportTo(folder.filePath(QStringLiteral("missing/plot.png"))).isEmpty());
+  }
+
+  // The wheel zooms at the pointer, dragging pans, a double click shows the
+  // whole range again.
+  void zoomsPansAndResets() {
+    script::Interpreter interpreter;
+    PlotPanel panel(interpreter);
+    panel.resize(500, 420);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.replot();
+    PlotView* view = panel.view();
+    const QPointF middle(view->width() / 2.0, view->height() / 2.0);
+    QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &wheel);
+    const double width = view->viewRight() - view->viewLeft();
+    QVERIFY2(width < 20 * 0.9, qPrintable(QString::number(width)));
+    const double left = view->viewLeft();
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QTest::mouseMove(view, middle.toPoint() + QPoint(40, 0));
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, middle.toPoint() + QPoint(40, 0));
+    QVERIFY(view->viewLeft() < left);
+    QCOMPARE(view->viewRight() - view->viewLeft(), width);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QCOMPARE(view->viewLeft(), -10.0);
+    QCOMPARE(view->viewRight(), 10.0);
   }
 
   // F8 opens the panel with the keyboard in its expression; the plot
