@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/plotpanel.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/consoleview.h"
 #include "gui/plotview.h"
 #include "script/interpreter/interpreter.h"
 #include "script/scanner/encoding.h"
@@ -38,6 +40,11 @@ std::string sourceOf(const QString& typed) {
 }
 
 QString fromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+// Errors in the red the console shows them in on this background.
+QString errorStyle() {
+  return QStringLiteral("color: %1;").arg(errorColorOn(QApplication::palette().color(QPalette::Window)).name());
+}
 
 void paintSwatch(QToolButton* button, const QColor& color) {
   QPixmap swatch(14, 14);
@@ -77,7 +84,7 @@ PlotPanel::PlotPanel(script::Interpreter& interpreter, QWidget* parent) : QWidge
   layout->addLayout(range);
   rangeError_ = new QLabel;
   rangeError_->setObjectName(QStringLiteral("plotRangeError"));
-  rangeError_->setStyleSheet(QStringLiteral("color: #d00000;"));
+  rangeError_->setStyleSheet(errorStyle());
   rangeError_->hide();
   layout->addWidget(rangeError_);
 
@@ -129,7 +136,7 @@ QLineEdit* PlotPanel::addCurve(const QString& expression) {
   remove->setToolTip(tr("Remove this curve"));
   auto* error = new QLabel;
   error->setObjectName(QStringLiteral("plotError"));
-  error->setStyleSheet(QStringLiteral("color: #d00000;"));
+  error->setStyleSheet(errorStyle());
   error->setWordWrap(true);
   error->hide();
   rowLayout->addWidget(swatch, 0, 0);
