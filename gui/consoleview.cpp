@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/enginetext.h"
+
 QString shownText(const QString& text) {
   if (text.size() <= longestShown) return text;
   return text.left(longestShown) + QCoreApplication::translate("ConsoleView", " \u2026 (%L1 characters)").arg(text.size());
@@ -34,13 +36,16 @@ namespace {
 // Grey, readable on light and dark backgrounds alike.
 const QString noteColor = QStringLiteral("#808080");
 
-// What the console shows for an outcome; the engine's text is 8-bit.
-QString outcomeText(const script::Outcome& outcome) {
-  const std::string shown = outcome.shown();
-  return QString::fromLatin1(shown.data(), qsizetype(shown.size()));
-}
+// What the console shows for an outcome.
+QString outcomeText(const script::Outcome& outcome) { return fromEngine(outcome.shown()); }
 
 }  // namespace
+
+QString entryText(const script::Outcome& outcome) {
+  QString text = outcomeText(outcome);
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  return text;
+}
 
 QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor) {
   return consoleFragment(source, outcome, errorColor, QString(), false);
@@ -123,15 +128,14 @@ void ConsoleView::addEntry(const QString& source, const script::Outcome& outcome
 }
 
 void ConsoleView::addEntries(const QList<Added>& added) {
-  const QString errorColor = errorColorOn(palette().color(QPalette::Base)).name();
+  const QString errorColor = this->errorColor();
   static const QString closingBreak = QStringLiteral("<br>");
   QTextCursor cursor = textCursor();
   cursor.movePosition(QTextCursor::End);
   // One edit: the document is laid out once, when it ends.
   cursor.beginEditBlock();
   for (const Added& entry : added) {
-    QString shown = entry.skipped ? QString() : outcomeText(entry.outcome);
-    if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
+    const QString shown = entry.skipped ? QString() : entryText(entry.outcome);
     const QString& source = entry.source;
     entries_.append({KeptText(source.endsWith(QLatin1Char('\n')) ? source.chopped(1) : source), KeptText(shown),
                      entry.outcome.failed, entry.skipped, entry.note});

@@ -44,6 +44,10 @@ class KeptText {
   QByteArray packed_;
 };
 
+// The outcome's text as an entry keeps it: a number's text made, the line
+// feed that ends some error texts left out.
+QString entryText(const script::Outcome& outcome);
+
 // The contrast ratio of two colours as the Web Content Accessibility
 // Guidelines define it: 1 (the same) to 21 (black on white).
 double contrastRatio(const QColor& a, const QColor& b);
@@ -86,6 +90,8 @@ class ConsoleView : public QTextEdit {
   // opened from a file adds thousands.
   void addEntries(const QList<Added>& added);
   const QList<Entry>& entries() const { return entries_; }
+  // The colour errors are shown in on this console's background.
+  QString errorColor() const { return errorColorOn(palette().color(QPalette::Base)).name(); }
   // The entry whose paragraph holds this viewport position, or -1.
   qsizetype entryAt(const QPoint& viewportPosition) const;
 

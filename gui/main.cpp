@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
   const QStringList files = QApplication::arguments().mid(1);
   QTimer::singleShot(0, &window, [&window, dataFolder, files] {
     window.setDataFolder(dataFolder);
-    for (const QString& file : files) window.openFromCommandLine(file);
+    for (const QString& file : files) window.openAndReport(file);
   });
   // Decoded once the event loop runs: the window does not wait for its icon.
   // (On Windows the executable's own icon serves until then.)

@@ -7,11 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDockWidget>
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
-#include <QLocale>
-#include <QTime>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -26,12 +22,12 @@
 #include <array>
 
 #include "gui/consoleview.h"
+#include "gui/enginetext.h"
 #include "gui/inputline.h"
 #include "gui/plotpanel.h"
 #include "gui/variables.h"
 #include "gui/welcome.h"
 #include "script/interpreter/interpreter.h"
-#include "script/scanner/encoding.h"
 #include "ui_edit.h"
 #include "ui_mainwindow.h"
 
@@ -72,8 +68,6 @@ constexpr std::array<KeyEffect, 24> keyEffects{{
     {KeyEffect::Insert, "pi", 0},
     {KeyEffect::Insert, "e", 0},
 }};
-
-QString fromLatin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
 const QString geometryKey = QStringLiteral("window/geometry");
 const QString stateKey = QStringLiteral("window/state");
@@ -353,18 +347,7 @@ void MainWindow::restoreLayout(const QString& folder) {
 void MainWindow::setDataFolder(const QString& folder) {
   if (stateFile_.isEmpty()) restoreLayout(folder);
   input_->history().attachFile(folder + QStringLiteral("/history"));
-  previous_ = SessionLog::previous(folder);
-  log_.start(folder);
-  if (!previous_.isEmpty()) {
-    const QDateTime ended = QFileInfo(previous_).lastModified();
-    const QString time = ended.time().toString(QStringLiteral("HH:mm"));
-    const QString when = ended.date() == QDate::currentDate()
-                             ? tr("today, %1").arg(time)
-                             : QLocale().toString(ended.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
-    continueText_->setText(tr("Previous session from %1").arg(when));
-    continueBar_->show();
-  }
-  continueAction_->setEnabled(!previous_.isEmpty());
+  keepSession(folder);
 }
 
 void MainWindow::saveLayout() const {
@@ -380,13 +363,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
 }
 
-// The source an input runs as: typographic symbols in the language's
-// spelling, then Latin-1 (which turns anything else outside it into "?").
-std::string MainWindow::sourceOf(const QString& typed) const {
-  const QByteArray utf8 = typed.toUtf8();
-  return script::toSource(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
 // The names of the session that start with `prefix`: global ones, or the
 // members of the value `chain` names.
 QStringList MainWindow::namesFor(const QString& chain, const QString& prefix) const {
@@ -394,7 +370,7 @@ QStringList MainWindow::namesFor(const QString& chain, const QString& prefix) co
   const QByteArray prefixBytes = prefix.toLatin1();
   const std::string_view wanted(prefixBytes.constData(), std::size_t(prefixBytes.size()));
   const auto offer = [&](std::string_view name) {
-    if (names.size() < InputLine::mostOffered && name.starts_with(wanted)) names.append(fromLatin1(name));
+    if (names.size() < InputLine::mostOffered && name.starts_with(wanted)) names.append(fromEngine(name));
   };
   if (chain.isEmpty()) {
     interpreter->globalScope().forEachBinding([&](std::string_view name, const script::Value&) { offer(name); });
@@ -429,7 +405,7 @@ void MainWindow::updatePreview(const QString& typed) {
   QPalette palette = preview_->palette();
   palette.setColor(QPalette::WindowText, color);
   preview_->setPalette(palette);
-  const QString text = fromLatin1(shown->text);
+  const QString text = fromEngine(shown->text);
   preview_->setText(preview_->fontMetrics().elidedText(QStringLiteral("= ") + text, Qt::ElideRight,
                                                        std::max(preview_->width(), 40)));
   preview_->setToolTip(text);
@@ -466,15 +442,15 @@ void MainWindow::evaluate() {
   const QString typed = input_->take();
   // Typographic symbols ("×", "÷", "π", ...) become the language's spelling
   // before the text is taken as Latin-1, which would turn them into "?".
-  std::string latin1 = sourceOf(typed);
-  const QString source = fromLatin1(latin1) + QLatin1Char('\n');
-  const script::Outcome outcome = script::evaluateLine(*interpreter, std::move(latin1));
+  const std::string latin1 = sourceOf(typed);
+  const QString source = fromEngine(latin1) + QLatin1Char('\n');
+  const script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
   // The tree points into the session's values: it is read again before
   // anything else can paint it.
   refreshVariables();
   console_->addEntry(source, outcome);
   // An input that ended the session is not kept for continuing it.
-  if (!quitting_) logEntry(console_->entries().size() - 1);
+  if (!quitting_) logEntriesFrom(console_->entries().size() - 1);
   refreshPlot();
   // After a click on OK the keyboard belongs to the input line again.
   input_->setFocus(Qt::OtherFocusReason);

@@ -66,8 +66,9 @@ class MainWindow : public QMainWindow {
   // Session runs again here; empty when there is none.
   QString previousSession() const { return previous_; }
   QString continuePreviousSession();
-  // Opens a file named at start, and says so when it cannot.
-  void openFromCommandLine(const QString& path) { openChosen(path); }
+  // Opens a file the user chose (a dialog, Open Recent, a drop, the command
+  // line), and says so when it cannot; nothing for an empty path.
+  void openAndReport(const QString& path);
 
  public slots:
   void on_actionAbout_triggered();
@@ -87,12 +88,13 @@ class MainWindow : public QMainWindow {
   void createContinueBar();
   void replay(const QList<session::Recorded>& inputs);
   void replayPart(const QList<session::Recorded>& inputs);
-  QList<session::Entry> sessionEntries() const;
-  void logEntry(qsizetype index);
+  void keepSession(const QString& folder);
+  // The console's entries from `first` on, as a session file holds them.
+  QList<session::Entry> sessionEntries(qsizetype first = 0) const;
+  void logEntriesFrom(qsizetype first);
   void rememberRecent(const QString& path);
   void fillRecentMenu();
   void reportFileError(const QString& message);
-  void openChosen(const QString& path);
   QString sessionFolder() const;
   void nameForScreenReaders();
   void createVariablesDock();
@@ -102,7 +104,6 @@ class MainWindow : public QMainWindow {
   void refreshPlot();
   void refreshVariables();
   void saveLayout() const;
-  std::string sourceOf(const QString& typed) const;
   QStringList namesFor(const QString& chain, const QString& prefix) const;
   void updatePreview(const QString& typed);
   void insertIntoInput(const QString& text);

@@ -4,6 +4,7 @@
 // session, dropped files, and the log that keeps the session as it goes.
 #include <QAction>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -24,6 +26,7 @@
 #include <memory>
 
 #include "gui/consoleview.h"
+#include "gui/enginetext.h"
 #include "gui/inputline.h"
 #include "gui/mainwindow.h"
 #include "gui/sessionexport.h"
@@ -62,7 +65,7 @@ QMenu* MainWindow::createFileMenu() {
   auto* fileMenu = new QMenu(tr("&File"), this);
   fileMenu->setObjectName(QStringLiteral("menuFile"));
   QAction* open = fileMenu->addAction(tr("&Open\u2026"), this, [this] {
-    openChosen(QFileDialog::getOpenFileName(this, tr("Open Session"), sessionFolder(), sessionFilter()));
+    openAndReport(QFileDialog::getOpenFileName(this, tr("Open Session"), sessionFolder(), sessionFilter()));
   });
   open->setObjectName(QStringLiteral("actionOpen"));
   open->setShortcut(QKeySequence::Open);
@@ -133,6 +136,22 @@ void MainWindow::createContinueBar() {
   continueBar_->hide();
 }
 
+// Keeps this window's session in `folder` from now on, and offers the
+// session that ended last there.
+void MainWindow::keepSession(const QString& folder) {
+  previous_ = SessionLog::previous(folder);
+  log_.start(folder);
+  continueAction_->setEnabled(!previous_.isEmpty());
+  if (previous_.isEmpty()) return;
+  const QDateTime ended = QFileInfo(previous_).lastModified();
+  const QString time = ended.time().toString(QStringLiteral("HH:mm"));
+  const QString when = ended.date() == QDate::currentDate()
+                           ? tr("today, %1").arg(time)
+                           : QLocale().toString(ended.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
+  continueText_->setText(tr("Previous session from %1").arg(when));
+  continueBar_->show();
+}
+
 QString MainWindow::openSession(const QString& path) {
   const session::Read read = session::read(path);
   if (!read.error.isEmpty()) return read.error;
@@ -185,7 +204,7 @@ void MainWindow::replayPart(const QList<session::Recorded>& inputs) {
   replaying_ = true;
   for (const session::Recorded& recorded : inputs) {
     const std::string latin1 = sourceOf(recorded.input);
-    const QString source = QString::fromLatin1(latin1.data(), qsizetype(latin1.size())) + QLatin1Char('\n');
+    const QString source = fromEngine(latin1) + QLatin1Char('\n');
     // Only the names exit and quit can reach their function: reading any
     // name bound to a function calls it, so it is never bound elsewhere.
     const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
@@ -200,28 +219,24 @@ void MainWindow::replayPart(const QList<session::Recorded>& inputs) {
     quitWhileReplaying_ = false;
     script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
     QString note;
-    const std::string text = outcome.shown();
-    QString shown = QString::fromLatin1(text.data(), qsizetype(text.size()));
-    if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
-    if (recorded.output && !session::sameOutcome(shown, *recorded.output)) note = tr("was: %1").arg(*recorded.output);
+    if (recorded.output && !session::sameOutcome(entryText(outcome), *recorded.output)) {
+      note = tr("was: %1").arg(*recorded.output);
+    }
     if (quitWhileReplaying_) note = tr("exit and quit are not run from a file");
     added.append({source, std::move(outcome), note, false});
   }
   replaying_ = false;
   console_->addEntries(added);
   // The new entries go into this session's log in one write.
-  QList<session::Entry> logged;
-  for (qsizetype i = console_->entries().size() - added.size(); i < console_->entries().size(); ++i) {
-    const ConsoleView::Entry& entry = console_->entries().at(i);
-    if (!entry.skipped) logged.append({entry.input.text(), entry.text(), entry.failed});
-  }
-  log_.append(logged);
+  logEntriesFrom(console_->entries().size() - added.size());
 }
 
-QList<session::Entry> MainWindow::sessionEntries() const {
+QList<session::Entry> MainWindow::sessionEntries(qsizetype first) const {
+  const QList<ConsoleView::Entry>& shown = console_->entries();
   QList<session::Entry> entries;
-  entries.reserve(console_->entries().size());
-  for (const ConsoleView::Entry& entry : console_->entries()) {
+  entries.reserve(shown.size() - first);
+  for (qsizetype i = first; i < shown.size(); ++i) {
+    const ConsoleView::Entry& entry = shown.at(i);
     entries.append({entry.input.text(), entry.text(), entry.failed, entry.note, entry.skipped});
   }
   return entries;
@@ -234,14 +249,11 @@ QString MainWindow::saveSession(const QString& path) {
 }
 
 QString MainWindow::exportSession(const QString& path) const {
-  const QString errorColor = errorColorOn(console_->palette().color(QPalette::Base)).name();
-  return writeFile(path, session::exported(sessionEntries(), session::exportFormatFor(path), errorColor));
+  return writeFile(path, session::exported(sessionEntries(), session::exportFormatFor(path), console_->errorColor()));
 }
 
-void MainWindow::logEntry(qsizetype index) {
-  const ConsoleView::Entry& entry = console_->entries().at(index);
-  log_.append({{entry.input.text(), entry.text(), entry.failed}});
-}
+// The skipped entries are left out, as in any session file.
+void MainWindow::logEntriesFrom(qsizetype first) { log_.append(sessionEntries(first)); }
 
 void MainWindow::rememberRecent(const QString& path) {
   if (stateFile_.isEmpty()) return;
@@ -260,7 +272,7 @@ void MainWindow::fillRecentMenu() {
       stateFile_.isEmpty() ? QStringList() : QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
   for (const QString& path : recent) {
     // The name to pick by, the whole path to tell two apart.
-    QAction* action = recentMenu_->addAction(QFileInfo(path).fileName(), this, [this, path] { openChosen(path); });
+    QAction* action = recentMenu_->addAction(QFileInfo(path).fileName(), this, [this, path] { openAndReport(path); });
     action->setToolTip(path);
     action->setStatusTip(path);
   }
@@ -277,7 +289,7 @@ QString MainWindow::sessionFolder() const {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void MainWindow::openChosen(const QString& path) {
+void MainWindow::openAndReport(const QString& path) {
   if (path.isEmpty()) return;
   const QString error = openSession(path);
   if (!error.isEmpty()) reportFileError(error);
@@ -299,5 +311,5 @@ void MainWindow::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
   // Typing goes on here once the files have run.
   activateWindow();
-  for (const QString& path : paths) openChosen(path);
+  for (const QString& path : paths) openAndReport(path);
 }

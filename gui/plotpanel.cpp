@@ -16,15 +16,14 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "gui/consoleview.h"
+#include "gui/enginetext.h"
 #include "gui/plotview.h"
 #include "script/interpreter/interpreter.h"
-#include "script/scanner/encoding.h"
 
 namespace {
 
@@ -32,14 +31,6 @@ namespace {
 // too, on light and dark backgrounds.
 const std::array<QColor, 8> curveColors{QColor(0x1f77b4), QColor(0xd62728), QColor(0x2ca02c), QColor(0x9467bd),
                                         QColor(0xff7f0e), QColor(0x17becf), QColor(0x8c564b), QColor(0xe377c2)};
-
-// The engine's text for what was typed in a field.
-std::string sourceOf(const QString& typed) {
-  const QByteArray utf8 = typed.toUtf8();
-  return script::toSource(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-}
-
-QString fromLatin1(const std::string& text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
 // Errors in the red the console shows them in on this background.
 QString errorStyle() {
@@ -198,20 +189,18 @@ void PlotPanel::replot() {
   if (!readRange(from, to)) return;
   QStringList labels;
   QList<QColor> colors;
-  auto sources = std::make_shared<std::vector<std::string>>();
+  sources_.clear();
   for (const Row& row : rows_) {
     labels << row.expression->text();
     colors << row.color;
-    sources->push_back(sourceOf(row.expression->text()));
+    sources_.push_back(sourceOf(row.expression->text()));
   }
-  const std::string variable = sourceOf(variable_->text().trimmed());
-  sources_ = sources;
-  variableSource_ = variable;
+  variableSource_ = sourceOf(variable_->text().trimmed());
   view_->setCurves(labels, colors);
   view_->setRange(from, to);
-  view_->setSampler([this, sources, variable](int curve, const std::vector<double>& xs) {
+  view_->setSampler([this](int curve, const std::vector<double>& xs) {
     const std::vector<script::Interpreter::Sample> samples =
-        interpreter_.sample((*sources)[std::size_t(curve)], variable, xs);
+        interpreter_.sample(sources_[std::size_t(curve)], variableSource_, xs);
     std::vector<double> ys(samples.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < samples.size(); ++i) {
       if (samples[i].ok()) ys[i] = samples[i].y;
@@ -223,21 +212,20 @@ void PlotPanel::replot() {
 }
 
 void PlotPanel::refresh() {
-  if (!sources_) return;
   view_->resample();
   showErrors();
 }
 
 // A curve that gives no number in the view says why, as the console would.
 void PlotPanel::showErrors() {
-  for (qsizetype i = 0; i < rows_.size() && std::size_t(i) < sources_->size(); ++i) {
+  for (qsizetype i = 0; i < rows_.size() && std::size_t(i) < sources_.size(); ++i) {
     const Row& row = rows_[i];
     QString why;
     if (view_->runsOf(int(i)).empty() && !row.expression->text().trimmed().isEmpty()) {
       const double probe[] = {(view_->viewLeft() + view_->viewRight()) / 2};
       const script::Interpreter::Sample sample =
-          interpreter_.sample((*sources_)[std::size_t(i)], variableSource_, probe).front();
-      why = sample.ok() ? tr("No number in this range") : fromLatin1(sample.error);
+          interpreter_.sample(sources_[std::size_t(i)], variableSource_, probe).front();
+      why = sample.ok() ? tr("No number in this range") : fromEngine(sample.error);
     }
     row.error->setText(why);
     row.error->setVisible(!why.isEmpty());

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QTimer>
 #include <QWidget>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +70,6 @@ class PlotPanel : public QWidget {
   int nextColor_ = 0;
   // The engine's text of each curve's expression and of the variable, as
   // last plotted.
-  std::shared_ptr<std::vector<std::string>> sources_;
+  std::vector<std::string> sources_;
   std::string variableSource_;
 };

@@ -35,6 +35,11 @@ QString withoutLineNumber(const QString& text) {
 QByteArray write(const QList<Entry>& entries) {
   QByteArray text;
   addLine(text, QString::fromLatin1(firstLine));
+  return text + writeEntries(entries);
+}
+
+QByteArray writeEntries(const QList<Entry>& entries) {
+  QByteArray text;
   for (const Entry& entry : entries) {
     if (entry.skipped) continue;
     // A line that starts with "#" would be read as a comment, and one blank

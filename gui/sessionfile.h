@@ -37,6 +37,8 @@ struct Entry {
 
 // The file's text for these entries, the skipped ones left out.
 QByteArray write(const QList<Entry>& entries);
+// The same without the first line: what a file that has it grows by.
+QByteArray writeEntries(const QList<Entry>& entries);
 
 // One input read from a file, with the output recorded after it, if any.
 struct Recorded {

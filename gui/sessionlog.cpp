@@ -67,11 +67,8 @@ bool SessionLog::start(const QString& folder) {
 
 void SessionLog::append(const QList<session::Entry>& entries) {
   if (!file_.isOpen() || entries.isEmpty()) return;
-  // The entries' lines, without the first line of a whole file; written at
-  // once, unbuffered, so that a kill right after loses nothing.
-  QByteArray lines = session::write(entries);
-  lines.remove(0, qsizetype(sizeof(session::firstLine)));
-  file_.write(lines);
+  // Written at once, unbuffered, so that a kill right after loses nothing.
+  file_.write(session::writeEntries(entries));
 }
 
 QString SessionLog::previous(const QString& folder) {

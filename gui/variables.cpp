@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "gui/enginetext.h"
 #include "script/interpreter/interpreter.h"
 #include "script/runtime/natives.h"
 
@@ -23,8 +24,6 @@ QString kindName(const script::Value& value) {
   }
   return QString();
 }
-
-QString fromLatin1(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
 
 }  // namespace
 
@@ -77,7 +76,7 @@ void VariablesModel::fillGlobals() {
   group->name = tr("Built-in");
   group->fetched = true;
   interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
-    QString shown = fromLatin1(name);
+    QString shown = fromEngine(name);
     if (!filter_.isEmpty() && !shown.contains(filter_, Qt::CaseInsensitive)) return;
     const bool builtIn = std::binary_search(builtIns_.begin(), builtIns_.end(), name);
     add(builtIn ? *group : *root_, std::move(shown), value);
@@ -93,7 +92,7 @@ void VariablesModel::fillGlobals() {
 void VariablesModel::fillMembers(Node& node) {
   node.fetched = true;
   node.children.reserve(node.value->members.size());
-  for (const auto& [name, member] : node.value->members) add(node, fromLatin1(std::string_view(name)), member);
+  for (const auto& [name, member] : node.value->members) add(node, fromEngine(name), member);
 }
 
 VariablesModel::Node* VariablesModel::nodeOf(const QModelIndex& index) const {
@@ -161,7 +160,7 @@ QVariant VariablesModel::data(const QModelIndex& index, int role) const {
     case KindColumn: return kindName(*node->value);
     case TextColumn: {
       const std::string text = script::printText(*node->value);
-      return fromLatin1(text);
+      return fromEngine(text);
     }
     default: return {};
   }

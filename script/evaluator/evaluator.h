@@ -21,15 +21,12 @@ namespace script {
 
 class Interpreter;
 
-// The look-ahead queue: tokens recorded while looking ahead, handed out
-// again from the front. One array, reused from line to line, so that
-// recording allocates nothing once it has grown to the longest look-ahead.
+// The replay queue: tokens recorded while looking ahead (a binding call's
+// target name and the dot after it), handed out again from the front. One
+// array, reused from line to line, so that recording allocates nothing
+// after the first time.
 class TokenQueue {
  public:
-  // Gives back the room a long look-ahead made the array grow to.
-  void release() {
-    if (tokens_.capacity() > roomKept) BudgetVector<TokenHandle>().swap(tokens_);
-  }
   std::size_t capacity() const { return tokens_.capacity(); }
   // Back to room for `count` tokens, when it has more; only while empty.
   void shrinkTo(std::size_t count);
@@ -43,7 +40,6 @@ class TokenQueue {
     if (head_ == count_) clear();
     return token;
   }
-  const TokenHandle& back() const { return tokens_.back(); }
   void clear() {
     tokens_.clear();
     head_ = 0;
@@ -51,8 +47,6 @@ class TokenQueue {
   }
 
  private:
-  // The room kept from line to line: enough for any ordinary line.
-  static constexpr std::size_t roomKept = 4096;
   BudgetVector<TokenHandle> tokens_;
   std::size_t head_ = 0;
   std::size_t count_ = 0;
@@ -136,7 +130,6 @@ class Evaluator {
 
   // Gives back the room one long line made the working arrays grow to.
   void releaseLongLineRoom() {
-    recorded.release();
     if (arguments_.capacity() > roomKept || chain_.capacity() > roomKept) [[unlikely]] releaseArrays();
   }
 

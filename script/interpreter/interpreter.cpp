@@ -167,12 +167,12 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
     while (!evaluator_.current.is('\n'));
   } catch (...) {
   }
+  if (variable == nullptr) {
+    for (Sample& sample : samples) sample.error = messages::unknownError;
+    return samples;
+  }
   for (std::size_t i = 0; i < xs.size(); ++i) {
     Sample& sample = samples[i];
-    if (variable == nullptr) {
-      sample.error = messages::unknownError;
-      continue;
-    }
     variable->number = xs[i];
     const Checkpoint checkpoint(*this, previewBudget);
     Value result;
@@ -200,9 +200,7 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
 // line number, or the text of the built-in print; nothing when print was
 // rebound to something else.
 std::optional<Interpreter::Preview> Interpreter::previewOf(std::string_view line) {
-  std::string source(line);
-  source += '\n';
-  scanner_.setSource(std::move(source));
+  scanner_.setSourceLine(line);
   Value result = evaluator_.runProgram();
   if (errorPending_) return Preview{true, lastFailure_->message};
   const Value* print = this->print();
