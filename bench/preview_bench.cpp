@@ -65,5 +65,16 @@ int main() {
   std::printf("%-28s %16.2f\n", "o.mN * xM (large session)", members);
   met = met && members <= 1000;
   std::printf("target (at most 1 ms, at most 1.5x the real input on an empty session): %s\n", met ? "met" : "NOT met");
+
+  // A line that makes many changes: each link of the chain creates a member,
+  // and each change is noted so that the preview can take it back.
+  std::string chain = "o";
+  while (chain.size() < 30'000) chain += ".a";
+  chain += " = 1";
+  script::Interpreter small;
+  script::evaluateLine(small, "Object o");
+  const double chained = medianMicroseconds(21, [&](int) { (void)small.preview(chain); }) / 1000;
+  std::printf("%-28s %16.2f ms\n", "30,000-character chain", chained);
+  std::printf("target (at most 50 ms): %s\n", chained <= 50 ? "met" : "NOT met");
   return 0;
 }

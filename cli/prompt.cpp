@@ -21,12 +21,14 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "cli/history.h"
+#include "frontend/history.h"
 #include "cli/line_editor.h"
 #endif
 
 namespace cli {
 namespace {
+
+using frontend::HistoryFile;
 
 #ifdef BRANTEL_HAVE_LIBEDIT
 
@@ -234,7 +236,7 @@ int runEditing(const LineEditor& editor, Session& session, Streams& streams) {
       editor.addHistory(input.get());
       // Added to the file at once, so that a crash loses nothing; an
       // unwritable file keeps the history in memory only.
-      history.append(typed);
+      if (typed.size() <= HistoryFile::longestSaved) history.append(typed);
     }
     session.feed(input.get());
     if (session.quitRequested()) break;

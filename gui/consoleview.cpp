@@ -52,7 +52,10 @@ QString consoleFragment(const QString& source, const script::Outcome& outcome, c
 }
 
 QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor,
-                        const QString& note, bool skipped) {
+                        const QString& note, bool skipped, TextLength length) {
+  const auto shownText = [length](const QString& text) {
+    return length == TextLength::Whole ? text : ::shownText(text);
+  };
   const bool feed = source.endsWith(QLatin1Char('\n'));
   const QString echo = shownText(feed ? source.chopped(1) : source) + (feed ? QStringLiteral("\n") : QString());
   QString fragment = QStringLiteral("&gt;&gt; ") + echo.toHtmlEscaped() + QStringLiteral("<br>");

@@ -19,9 +19,12 @@
 QString consoleFragment(const QString& source, const script::Outcome& outcome,
                         const QString& errorColor = QStringLiteral("#ff0000"));
 // The same for an entry replayed from a file, with a note after the outcome
-// in grey ("was: 3"); an entry that was skipped shows the note alone.
+// in grey ("was: 3"); an entry that was skipped shows the note alone. An
+// exported page, which the console's layout does not limit, takes every
+// text whole.
+enum class TextLength { Shortened, Whole };
 QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor,
-                        const QString& note, bool skipped);
+                        const QString& note, bool skipped, TextLength length = TextLength::Shortened);
 
 // The most characters of one echo or outcome the console lays out: a long
 // line without a blank (1+1+...+1) is laid out in time that grows much

@@ -76,8 +76,11 @@ QAbstractItemView* InputLine::completionPopup() const { return completer_->popup
 QString InputLine::take() {
   const QString typed = text();
   completer_->popup()->hide();
-  clear();
-  history_.add(typed);
+  // Not clear(), which can be undone: each character of a long paste would
+  // stay in the undo history, and undoing it character by character would
+  // freeze the window.
+  setText(QString());
+  if (!history_.add(typed)) emit historyNotSaved();
   return typed;
 }
 

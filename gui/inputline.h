@@ -35,8 +35,8 @@ class InputLine : public QLineEdit {
   void setNameSource(NameSource source) { names_ = std::move(source); }
   QAbstractItemView* completionPopup() const;
 
-  // The line as it is to be evaluated; the line is cleared and the input
-  // kept in the history.
+  // The line as it is to be evaluated; the line is cleared, with a fresh
+  // undo history, and the input kept in the history.
   QString take();
 
   // Inserts at the cursor, over the selection, if the line stays within
@@ -51,6 +51,9 @@ class InputLine : public QLineEdit {
  signals:
   // The line changed and is within the limit.
   void inputChanged(const QString& text);
+  // A taken input could not be saved in the history file (a full disk);
+  // it is kept in memory.
+  void historyNotSaved();
 
  protected:
   bool event(QEvent* event) override;

@@ -6,15 +6,16 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMap>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "gui/consoleview.h"
 #include "gui/keypad.h"
 #include "gui/sessionfile.h"
 #include "gui/sessionlog.h"
 
-class ConsoleView;
 class InputLine;
 class PlotPanel;
 class QAction;
@@ -86,8 +87,8 @@ class MainWindow : public QMainWindow {
   void createMenus();
   QMenu* createFileMenu();
   void createContinueBar();
-  void replay(const QList<session::Recorded>& inputs);
-  void replayPart(const QList<session::Recorded>& inputs);
+  qsizetype replay(const QList<session::Recorded>& inputs);
+  ConsoleView::Added replayOne(const session::Recorded& recorded);
   void keepSession(const QString& folder);
   // The console's entries from `first` on, as a session file holds them.
   QList<session::Entry> sessionEntries(qsizetype first = 0) const;
@@ -95,6 +96,10 @@ class MainWindow : public QMainWindow {
   void rememberRecent(const QString& path);
   void fillRecentMenu();
   void reportFileError(const QString& message);
+  // Files the window keeps for the user that it cannot write; each is told
+  // once, in the status bar, and what was not written is kept in memory.
+  enum class Trouble { History, Log };
+  void sayOnce(Trouble trouble, const QString& message);
   QString sessionFolder() const;
   void nameForScreenReaders();
   void createVariablesDock();
@@ -128,6 +133,9 @@ class MainWindow : public QMainWindow {
 
   SessionLog log_;
   QString previous_;
+  // How many of the previous session's inputs a stopped Continue ran.
+  qsizetype resumeAt_ = 0;
+  QMap<Trouble, QString> told_;
   QWidget* continueBar_ = nullptr;
   QLabel* continueText_ = nullptr;
   QAction* continueAction_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -17,14 +18,15 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
 
+#include "frontend/file.h"
 #include "gui/consoleview.h"
 #include "gui/enginetext.h"
 #include "gui/inputline.h"
@@ -36,8 +38,13 @@
 namespace {
 
 const QString recentKey = QStringLiteral("session/recent");
-// How many inputs of a file the console takes at once.
+// A replay runs its inputs in pieces of at most this many, or of as many
+// as run in `pieceTime` milliseconds; each piece is laid out in the console
+// at once, and between two pieces the window answers and Stop can be
+// pressed. The progress shows once a replay has run `showProgressAfter`.
 constexpr qsizetype replayPiece = 2'000;
+constexpr qint64 pieceTime = 50;
+constexpr qint64 showProgressAfter = 500;
 constexpr qsizetype mostRecent = 8;
 
 QString sessionFilter() {
@@ -46,17 +53,14 @@ QString sessionFilter() {
 
 QString writeFile(const QString& path, const QByteArray& bytes) {
   // Only ever a regular file is replaced: not a folder, a FIFO or a device.
-  const QFileInfo target(path);
-  if (target.exists() && !session::isRegularFile(path)) {
-    return QObject::tr("%1 is not a regular file.").arg(target.fileName());
+  const QString name = QFileInfo(path).fileName();
+  if (QFileInfo::exists(path) && !session::isRegularFile(path)) {
+    return QObject::tr("%1 is not a regular file.").arg(name);
   }
-  // Written aside and renamed into place: a failed write leaves the old
-  // file as it was.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    return QObject::tr("%1 cannot be written: %2").arg(QFileInfo(path).fileName(), file.errorString());
-  }
-  return {};
+  // The old file stays as it was unless the new one is complete.
+  const std::string why = frontend::replaceFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
+  if (why.empty()) return {};
+  return QObject::tr("%1 cannot be written: %2").arg(name, QString::fromLocal8Bit(why));
 }
 
 }  // namespace
@@ -162,73 +166,91 @@ QString MainWindow::openSession(const QString& path) {
 
 QString MainWindow::continuePreviousSession() {
   if (previous_.isEmpty()) return {};
-  const session::Read read = session::read(previous_);
+  const session::Read read = session::read(previous_, session::Source::Log);
   if (!read.error.isEmpty()) return read.error;
-  replay(read.inputs);
-  // Its inputs are in this session's log now.
-  SessionLog::forget(previous_);
+  // Until this session's log holds all of the previous one, that one stays
+  // and is what the next start offers, should this window be killed.
+  log_.continuing(previous_);
+  resumeAt_ += replay(read.inputs.mid(resumeAt_));
+  if (resumeAt_ < read.inputs.size()) {
+    // Stopped: Continue goes on from here.
+    continueText_->setText(tr("Continued %1 of %2 inputs of the previous session")
+                               .arg(QLocale().toString(resumeAt_), QLocale().toString(read.inputs.size())));
+    continueBar_->show();
+    return {};
+  }
+  log_.continued(previous_);
   previous_.clear();
+  resumeAt_ = 0;
   continueBar_->hide();
   continueAction_->setEnabled(false);
   return {};
 }
 
 // Each input runs as if typed, and the console takes them in pieces, each
-// laid out once. A long file shows its progress, and can be stopped
-// between two pieces.
-void MainWindow::replay(const QList<session::Recorded>& inputs) {
+// laid out once. A replay that takes long shows its progress and can be
+// stopped between two pieces. Returns how many inputs ran.
+qsizetype MainWindow::replay(const QList<session::Recorded>& inputs) {
+  QElapsedTimer running;
+  running.start();
   std::unique_ptr<QProgressDialog> progress;
-  if (inputs.size() > replayPiece) {
-    progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0, int(inputs.size()), this);
-    progress->setObjectName(QStringLiteral("replayProgress"));
-    // The window takes no input meanwhile: an input typed in between
-    // would run in the middle of the file's.
-    progress->setWindowModality(Qt::WindowModal);
-    progress->setMinimumDuration(0);
-  }
-  for (qsizetype start = 0; start < inputs.size(); start += replayPiece) {
-    replayPart(inputs.mid(start, replayPiece));
+  qsizetype done = 0;
+  while (done < inputs.size()) {
+    QList<ConsoleView::Added> added;
+    QElapsedTimer piece;
+    piece.start();
+    replaying_ = true;
+    while (done < inputs.size() && added.size() < replayPiece && piece.elapsed() < pieceTime) {
+      added.append(replayOne(inputs.at(done++)));
+    }
+    replaying_ = false;
+    console_->addEntries(added);
+    // The new entries go into this session's log in one write.
+    logEntriesFrom(console_->entries().size() - added.size());
+    if (done == inputs.size()) break;
+    if (!progress && running.elapsed() >= showProgressAfter) {
+      progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0, int(inputs.size()), this);
+      progress->setObjectName(QStringLiteral("replayProgress"));
+      // The window takes no input meanwhile: an input typed in between
+      // would run in the middle of the file's.
+      progress->setWindowModality(Qt::WindowModal);
+      progress->setMinimumDuration(0);
+    }
     if (progress) {
-      progress->setValue(int(std::min(start + replayPiece, inputs.size())));
+      progress->setValue(int(done));
+      // The panels point into the session's values: read again before
+      // anything can paint them.
+      refreshVariables();
       QCoreApplication::processEvents();
       if (progress->wasCanceled()) break;
     }
   }
   refreshVariables();
   refreshPlot();
+  return done;
 }
 
-void MainWindow::replayPart(const QList<session::Recorded>& inputs) {
-  QList<ConsoleView::Added> added;
-  added.reserve(inputs.size());
-  replaying_ = true;
-  for (const session::Recorded& recorded : inputs) {
-    const std::string latin1 = sourceOf(recorded.input);
-    const QString source = fromEngine(latin1) + QLatin1Char('\n');
-    // Only the names exit and quit can reach their function: reading any
-    // name bound to a function calls it, so it is never bound elsewhere.
-    const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
-    if (mayQuit && interpreter->wouldQuit(latin1)) {
-      ConsoleView::Added skipped;
-      skipped.source = source;
-      skipped.note = tr("skipped: exit and quit are not run from a file");
-      skipped.skipped = true;
-      added.append(std::move(skipped));
-      continue;
-    }
-    quitWhileReplaying_ = false;
-    script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
-    QString note;
-    if (recorded.output && !session::sameOutcome(entryText(outcome), *recorded.output)) {
-      note = tr("was: %1").arg(*recorded.output);
-    }
-    if (quitWhileReplaying_) note = tr("exit and quit are not run from a file");
-    added.append({source, std::move(outcome), note, false});
+ConsoleView::Added MainWindow::replayOne(const session::Recorded& recorded) {
+  const std::string latin1 = sourceOf(recorded.input);
+  const QString source = fromEngine(latin1) + QLatin1Char('\n');
+  // Only the names exit and quit can reach their function: reading any
+  // name bound to a function calls it, so it is never bound elsewhere.
+  const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
+  if (mayQuit && interpreter->wouldQuit(latin1)) {
+    ConsoleView::Added skipped;
+    skipped.source = source;
+    skipped.note = tr("skipped: exit and quit are not run from a file");
+    skipped.skipped = true;
+    return skipped;
   }
-  replaying_ = false;
-  console_->addEntries(added);
-  // The new entries go into this session's log in one write.
-  logEntriesFrom(console_->entries().size() - added.size());
+  quitWhileReplaying_ = false;
+  script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
+  QString note;
+  if (recorded.output && !session::sameOutcome(entryText(outcome), *recorded.output)) {
+    note = tr("was: %1").arg(*recorded.output);
+  }
+  if (quitWhileReplaying_) note = tr("exit and quit are not run from a file");
+  return {source, std::move(outcome), note, false};
 }
 
 QList<session::Entry> MainWindow::sessionEntries(qsizetype first) const {
@@ -253,7 +275,12 @@ QString MainWindow::exportSession(const QString& path) const {
 }
 
 // The skipped entries are left out, as in any session file.
-void MainWindow::logEntriesFrom(qsizetype first) { log_.append(sessionEntries(first)); }
+void MainWindow::logEntriesFrom(qsizetype first) {
+  if (!log_.append(sessionEntries(first)) && !log_.path().isEmpty()) {
+    sayOnce(Trouble::Log, tr("The session log cannot be written (is the disk full?). The session is kept in memory "
+                             "and written to it once there is room."));
+  }
+}
 
 void MainWindow::rememberRecent(const QString& path) {
   if (stateFile_.isEmpty()) return;
@@ -298,6 +325,12 @@ void MainWindow::openAndReport(const QString& path) {
 
 void MainWindow::reportFileError(const QString& message) {
   QMessageBox::warning(this, tr("Brantel Calc"), message);
+}
+
+void MainWindow::sayOnce(Trouble trouble, const QString& message) {
+  if (told_.contains(trouble)) return;
+  told_.insert(trouble, message);
+  statusBar()->showMessage(told_.values().join(QLatin1Char(' ')));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -21,7 +21,7 @@ QString transcript(const QList<Entry>& entries) {
 }
 
 // Each entry composed as the console composes it, escaping and colours
-// included.
+// included, and every text whole.
 QByteArray html(const QList<Entry>& entries, const QString& errorColor) {
   QString page = QStringLiteral(
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>Brantel Calc session</title>\n</head>\n"
@@ -32,7 +32,8 @@ QByteArray html(const QList<Entry>& entries, const QString& errorColor) {
     // The console's texts came from the engine's 8-bit text.
     outcome.text = entry.output.toLatin1().toStdString();
     page += QStringLiteral("<p>") +
-            consoleFragment(entry.input + QLatin1Char('\n'), outcome, errorColor, entry.note, entry.skipped) +
+            consoleFragment(entry.input + QLatin1Char('\n'), outcome, errorColor, entry.note, entry.skipped,
+                            TextLength::Whole) +
             QStringLiteral("</p>\n");
   }
   page += QStringLiteral("</body>\n</html>\n");

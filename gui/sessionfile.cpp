@@ -7,10 +7,9 @@
 #include <QUrl>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <limits>
 
-#ifndef Q_OS_WIN
-#include <sys/stat.h>
-#endif
+#include "frontend/file.h"
 
 namespace session {
 namespace {
@@ -42,10 +41,11 @@ QByteArray writeEntries(const QList<Entry>& entries) {
   QByteArray text;
   for (const Entry& entry : entries) {
     if (entry.skipped) continue;
-    // A line that starts with "#" would be read as a comment, and one blank
-    // is taken off every line that starts with one: such inputs get a blank
-    // in front, so that they read back as they were typed.
-    const bool guarded = entry.input.startsWith(QLatin1Char('#')) || entry.input.startsWith(QLatin1Char(' '));
+    // An empty line is spacing and a line that starts with "#" a comment,
+    // and one blank is taken off every line that starts with one: such
+    // inputs get a blank in front, so that they read back as typed.
+    const bool guarded = entry.input.isEmpty() || entry.input.startsWith(QLatin1Char('#')) ||
+                         entry.input.startsWith(QLatin1Char(' '));
     addLine(text, guarded ? QLatin1Char(' ') + entry.input : entry.input);
     addLine(text, outputMark + entry.output);
   }
@@ -55,7 +55,6 @@ QByteArray writeEntries(const QList<Entry>& entries) {
 QList<Recorded> parse(const QString& text, qsizetype most) {
   QList<Recorded> inputs;
   bool afterInput = false;
-  std::optional<QString> pendingEmpty;
   qsizetype start = 0;
   for (qsizetype i = 0; start < text.size() && inputs.size() < most; ++i) {
     qsizetype end = text.indexOf(QLatin1Char('\n'), start);
@@ -64,41 +63,23 @@ QList<Recorded> parse(const QString& text, qsizetype most) {
     start = end + 1;
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (i == 0 && line.startsWith(QStringLiteral("#!"))) continue;
-    if (line.startsWith(QLatin1Char('#'))) {
-      if (pendingEmpty && line.startsWith(outputMark)) {
-        inputs.append({*pendingEmpty, line.mid(outputMark.size())});
-      } else if (afterInput && line.startsWith(outputMark)) {
-        inputs.last().output = line.mid(outputMark.size());
-      }
-      pendingEmpty.reset();
-      afterInput = false;
-      continue;
-    }
-    pendingEmpty.reset();
+    const bool output = afterInput && line.startsWith(outputMark);
     afterInput = false;
-    // An empty line is kept only until the next line says whether it was an
-    // input (an output follows) or spacing.
-    if (line.isEmpty()) {
-      pendingEmpty = QString();
-      continue;
+    if (output) {
+      inputs.last().output = line.mid(outputMark.size());
+    } else if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+      if (line.startsWith(QLatin1Char(' '))) line.remove(0, 1);
+      inputs.append({line, std::nullopt});
+      afterInput = true;
     }
-    if (line.startsWith(QLatin1Char(' '))) line.remove(0, 1);
-    inputs.append({line, std::nullopt});
-    afterInput = true;
   }
   return inputs;
 }
 
-bool isRegularFile(const QString& path) {
-#ifndef Q_OS_WIN
-  struct stat status {};
-  return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode);
-#else
-  return QFileInfo(path).isFile();
-#endif
-}
+bool isRegularFile(const QString& path) { return frontend::isRegularFile(QFile::encodeName(path).toStdString()); }
 
-Read read(const QString& path) {
+Read read(const QString& path, Source source) {
+  const bool log = source == Source::Log;
   Read result;
   const QString name = QFileInfo(path).fileName();
   const auto refuse = [&](const QString& why) {
@@ -120,17 +101,20 @@ Read read(const QString& path) {
                       .arg(name)
                       .arg(largestFile >> 20));
   };
-  if (file.size() > largestFile) return tooLarge();
+  if (!log && file.size() > largestFile) return tooLarge();
   // At most one byte more than allowed, should the file have grown since.
-  QByteArray bytes = file.read(largestFile + 1);
-  if (bytes.size() > largestFile) return tooLarge();
+  QByteArray bytes = log ? file.readAll() : file.read(largestFile + 1);
+  if (!log && bytes.size() > largestFile) return tooLarge();
+  // A log's last line without its line feed was torn by a write that
+  // failed part-way, and is no input.
+  if (log) bytes.truncate(bytes.lastIndexOf('\n') + 1);
   if (bytes.contains('\0')) return refuse(QObject::tr("%1 is not a text file.").arg(name));
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   const QString text = decoder.decode(bytes);
   if (decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
-  result.inputs = parse(text);
-  if (result.inputs.size() > mostInputs) {
+  result.inputs = log ? parse(text, std::numeric_limits<qsizetype>::max()) : parse(text);
+  if (!log && result.inputs.size() > mostInputs) {
     result.inputs.clear();
     return refuse(QObject::tr("%1 holds more than %2 inputs, too many to open as a session.")
                       .arg(name)

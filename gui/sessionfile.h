@@ -52,21 +52,27 @@ struct Read {
   QString error;
 };
 
-// Reads a session file's text: the first line is skipped when it starts
-// with "#!"; a line that starts with "#" is a comment, and the first one
-// directly after an input, when it starts with "# ", is that input's
-// recorded output; an empty line is an input only when an output follows
-// it. An input written with a leading blank is read without it. Reading
-// stops after `most` inputs.
+// Reads a session file's text. The first line is skipped when it starts
+// with "#!". A line that starts with "# " directly after an input is that
+// input's recorded output; any other line that starts with "#" is a
+// comment, and an empty line is spacing. Every other line is an input,
+// taken without its first character when that is a blank (an input that
+// is empty or starts with "#" or a blank is written with one in front).
+// Reading stops after `most` inputs.
 QList<Recorded> parse(const QString& text, qsizetype most = mostInputs + 1);
 
 // Whether `path` names a regular file (following links), found without
 // opening it: opening a FIFO would wait for a writer.
 bool isRegularFile(const QString& path);
 
+// Where a session file came from: one the user chose, or the window's own
+// log. A log is read whatever its size, since the window wrote it, and
+// without a last line torn by a write that failed part-way.
+enum class Source { File, Log };
+
 // Reads the file at `path`, which must be a regular file of UTF-8 text
-// within the limits above; `error` says why not otherwise.
-Read read(const QString& path);
+// (a chosen file within the limits above); `error` says why not otherwise.
+Read read(const QString& path, Source source = Source::File);
 
 // The local session files among dragged or dropped URLs.
 QStringList filesIn(const QMimeData* mime);

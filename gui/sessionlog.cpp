@@ -4,23 +4,33 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
 
 QString sessionsFolder(const QString& folder) { return folder + QStringLiteral("/sessions"); }
 
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Held by the window that writes the log, and let go of by the system when
+// that window ends, however it ends.
 QString lockOf(const QString& path) { return path + QStringLiteral(".lock"); }
 
-// Whether a window still writes this log; a lock left by a process that has
-// gone is taken over as stale, however old or new, and one held by a window
-// that is open is not, however long it has been open.
-bool inUse(const QString& path) {
-  QLockFile lock(lockOf(path));
-  lock.setStaleLockTime(0);
-  if (!lock.tryLock(0)) return true;
-  lock.unlock();
-  return false;
+// Beside a log that is taking in an ended session: that session's file
+// name, until the log holds all of it.
+QString continuingOf(const QString& path) { return path + QStringLiteral(".continuing"); }
+
+// Whether a window still writes this log.
+bool inUse(const QString& path) { return !frontend::FileLock(native(lockOf(path))).held(); }
+
+// The log a Continue into `path` took only part of, while that log is
+// still there; empty otherwise.
+QString partlyContinued(const QString& path) {
+  QFile note(continuingOf(path));
+  if (!note.open(QIODevice::ReadOnly)) return {};
+  const QString from = QFileInfo(path).dir().filePath(QString::fromUtf8(note.readAll()));
+  return QFileInfo::exists(from) ? from : QString();
 }
 
 // The logs in the folder, newest first.
@@ -51,29 +61,42 @@ bool SessionLog::start(const QString& folder) {
                            .arg(QCoreApplication::applicationPid())
                            .arg(QLatin1String(session::extension));
   const QString path = where + QLatin1Char('/') + name;
-  lock_ = std::make_unique<QLockFile>(lockOf(path));
-  if (!lock_->tryLock(0)) {
+  lock_ = std::make_unique<frontend::FileLock>(native(lockOf(path)));
+  file_ = frontend::File(native(path), frontend::File::Mode::Append);
+  if (!lock_->held() || !file_.isRegular() || !file_.appendWhole(session::write({}).toStdString())) {
+    file_ = frontend::File();
     lock_.reset();
+    QFile::remove(path);
     return false;
   }
-  file_.setFileName(path);
-  if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-    lock_.reset();
-    return false;
-  }
-  file_.write(session::write({}));
+  path_ = path;
   return true;
 }
 
-void SessionLog::append(const QList<session::Entry>& entries) {
-  if (!file_.isOpen() || entries.isEmpty()) return;
-  // Written at once, unbuffered, so that a kill right after loses nothing.
-  file_.write(session::writeEntries(entries));
+bool SessionLog::append(const QList<session::Entry>& entries) {
+  if (!file_.isOpen()) return false;
+  if (!entries.isEmpty()) unwritten_ += session::writeEntries(entries).toStdString();
+  // Written at once, so that a kill right after loses nothing.
+  if (!unwritten_.empty() && file_.appendWhole(unwritten_)) unwritten_.clear();
+  return complete();
+}
+
+void SessionLog::continuing(const QString& from) {
+  if (path_.isEmpty()) return;
+  QFile note(continuingOf(path_));
+  if (note.open(QIODevice::WriteOnly)) note.write(QFileInfo(from).fileName().toUtf8());
+}
+
+void SessionLog::continued(const QString& from) {
+  forget(from);
+  if (!path_.isEmpty()) QFile::remove(continuingOf(path_));
 }
 
 QString SessionLog::previous(const QString& folder) {
   for (const QFileInfo& log : logsIn(folder)) {
-    if (hasInputs(log) && !inUse(log.filePath())) return log.filePath();
+    if (hasInputs(log) && !inUse(log.filePath()) && partlyContinued(log.filePath()).isEmpty()) {
+      return log.filePath();
+    }
   }
   return {};
 }
@@ -81,4 +104,5 @@ QString SessionLog::previous(const QString& folder) {
 void SessionLog::forget(const QString& path) {
   QFile::remove(path);
   QFile::remove(lockOf(path));
+  QFile::remove(continuingOf(path));
 }

@@ -5,11 +5,11 @@
 // window keeps a log of its own, locked while the window is open.
 #pragma once
 
-#include <QFile>
-#include <QLockFile>
 #include <QString>
 #include <memory>
+#include <string>
 
+#include "frontend/file.h"
 #include "gui/sessionfile.h"
 
 class SessionLog {
@@ -20,17 +20,32 @@ class SessionLog {
   // Starts a new log in `folder`'s "sessions" folder; false when it cannot
   // be written (the session then simply is not kept).
   bool start(const QString& folder);
-  // Appends inputs and their outputs.
-  void append(const QList<session::Entry>& entries);
-  QString path() const { return file_.fileName(); }
+  // Appends inputs and their outputs, each append whole or not at all.
+  // What cannot be written (a full disk) is kept and written first with the
+  // next append, so the log never holds a torn line and, once there is
+  // room, misses nothing. False while something is left unwritten.
+  bool append(const QList<session::Entry>& entries);
+  // Whether everything appended so far is in the file.
+  bool complete() const { return unwritten_.empty(); }
+  QString path() const { return path_; }
 
-  // The newest log of a session that has ended (no window holds it) and
-  // that has at least one input; empty when there is none.
+  // Notes that this log is taking in the ended session `from` (a Continue
+  // under way): until done() says it holds all of it, a next start offers
+  // `from`, which is complete, rather than this log.
+  void continuing(const QString& from);
+  // The Continue is done: this log holds all that `from` held, which goes.
+  void continued(const QString& from);
+
+  // The newest log of a session that has ended (no window holds it), that
+  // has at least one input and that no unfinished Continue took only part
+  // of; empty when there is none.
   static QString previous(const QString& folder);
-  // Removes an ended session's log, once it has been continued.
+  // Removes an ended session's log.
   static void forget(const QString& path);
 
  private:
-  QFile file_;
-  std::unique_ptr<QLockFile> lock_;
+  frontend::File file_;
+  std::unique_ptr<frontend::FileLock> lock_;
+  QString path_;
+  std::string unwritten_;
 };

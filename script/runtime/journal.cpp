@@ -3,14 +3,23 @@
 
 #include "script/runtime/scope.h"
 
+#include <algorithm>
+
 namespace script {
 
 // Every record is made and room for it reserved before the change itself,
 // so that recording can no longer fail once the session has changed.
 
+// Room for one more record, grown geometrically: a line that makes many
+// changes (a long member chain) must not copy the journal at each one.
+void Journal::makeRoom() {
+  if (changes_.size() < changes_.capacity()) return;
+  changes_.reserve(std::max<std::size_t>(16, 2 * changes_.capacity()));
+}
+
 void Journal::bind(Scope& scope, const std::string& name, std::unique_ptr<Value> value) {
   Bound record{&scope, name, nullptr};
-  changes_.reserve(changes_.size() + 1);
+  makeRoom();
   record.previous = scope.rebind(name, std::move(value));
   changes_.emplace_back(std::move(record));
 }
@@ -19,14 +28,14 @@ Value& Journal::member(Value& owner, std::string_view name) {
   auto found = owner.members.find(name);
   if (found != owner.members.end()) return found->second;
   MemberCreated record{&owner.members, std::string(name)};
-  changes_.reserve(changes_.size() + 1);
+  makeRoom();
   Value& created = memberOf(owner, name);
   changes_.emplace_back(std::move(record));
   return created;
 }
 
 void Journal::assign(Value& target, Value value) {
-  changes_.reserve(changes_.size() + 1);
+  makeRoom();
   Assigned record{&target, std::move(target)};
   target = std::move(value);
   changes_.emplace_back(std::move(record));

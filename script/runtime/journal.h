@@ -40,6 +40,8 @@ class Journal {
   void undo() noexcept;
 
  private:
+  void makeRoom();
+
   struct Bound {
     Scope* scope;
     std::string name;

@@ -117,19 +117,22 @@ class TestHistory : public QObject {
     QCOMPARE(history.entries().last(), QString(1'000'000, QLatin1Char('9')));
   }
 
-  void linesRoundTrip_data() {
-    QTest::addColumn<QString>("input");
-    QTest::newRow("plain") << "1+1";
-    QTest::newRow("backslashes") << "x = \\n \\\\";
-    QTest::newRow("line breaks") << "two\nlines\r\n";
-    QTest::newRow("trailing backslash") << "a\\";
-  }
-
-  void linesRoundTrip() {
-    QFETCH(QString, input);
-    const QString line = InputHistory::encodeLine(input);
-    QVERIFY(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')));
-    QCOMPARE(InputHistory::decodeLine(line), input);
+  // Entries come back from the file as they were added: line breaks,
+  // backslashes and characters beyond ASCII.
+  void entriesRoundTripThroughTheFile() {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("history"));
+    const QStringList inputs = {QStringLiteral("1+1"), QStringLiteral("x = \\n \\\\"),
+                                QStringLiteral("two\nlines\r\n"), QStringLiteral("a\\"),
+                                QStringLiteral("2\u00D7\u03C0")};
+    {
+      InputHistory history;
+      history.attachFile(path);
+      for (const QString& input : inputs) QVERIFY(history.add(input));
+    }
+    InputHistory again;
+    again.attachFile(path);
+    QCOMPARE(again.entries(), inputs);
   }
 };
 

@@ -239,6 +239,19 @@ class TestInputLine : public QObject {
     QCOMPARE(input.text(), QStringLiteral("1+1"));
   }
 
+  // Taking a line starts a fresh undo history: each character of a long
+  // paste would otherwise stay there (tens of megabytes a paste), and undo
+  // in the empty line would take it back character by character.
+  void takingALineForgetsItsUndoHistory() {
+    InputLine input;
+    paste(&input, QString(100'000, QLatin1Char('1')));
+    QVERIFY(input.isUndoAvailable());
+    input.take();
+    QVERIFY(!input.isUndoAvailable());
+    QTest::keyClick(&input, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(input.text(), QString());
+  }
+
   void longPastesAreTakenWhole() {
     InputLine input;
     paste(&input, QString(32'765, QLatin1Char(' ')) + QStringLiteral("1234"));

@@ -24,7 +24,10 @@
 #include <QUrl>
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
+
+#include "tests/support/file_size_limit.h"
 #endif
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -556,7 +559,11 @@ class TestMainWindow : public QObject {
       for (const char* input : {"a = 3", "Object o", "o.b = a * 2", "o.c"}) w.enter(QString::fromLatin1(input));
       first = w.lines();
       QTimer::singleShot(0, [&] { w.enter(QStringLiteral("quit")); });
-      QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
+      // A watchdog that goes with the test, so it cannot end a later one.
+      QTimer watchdog;
+      watchdog.setSingleShot(true);
+      QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+      watchdog.start(5000);
       QCOMPARE(QApplication::exec(), 0);
     }
     Window next;
@@ -581,30 +588,150 @@ class TestMainWindow : public QObject {
     QVERIFY(third.window.previousSession().isEmpty());
   }
 
-  // A long file shows its progress and can be stopped between two pieces;
-  // what ran stays.
-  void aLongFileCanBeStopped() {
+  // A replay that takes long shows its progress and can be stopped between
+  // two inputs, however few and costly they are (each of these doubles an
+  // object); what ran stays.
+  void aLongReplayCanBeStopped() {
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("long.calc")));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    for (int i = 0; i < 6000; ++i) file.write("n = " + QByteArray::number(i) + "\n");
+    file.write("Object o\n");
+    for (int i = 1; i <= 40; ++i) file.write("o.a" + QByteArray::number(i) + " = o\n");
     file.close();
     Window w;
     bool stopped = false;
-    QTimer::singleShot(0, [&] {
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
       if (auto* progress = w.window.findChild<QProgressDialog*>(QStringLiteral("replayProgress"))) {
         progress->cancel();
         stopped = true;
       }
     });
+    poll.start();
     QCOMPARE(w.window.openSession(file.fileName()), QString());
     QVERIFY(stopped);
     const QStringList lines = w.lines();
-    QCOMPARE(lines.size(), 4000);
-    QCOMPARE(lines.last(), QStringLiteral("1999"));
-    w.enter(QStringLiteral("n + 1"));
-    QCOMPARE(w.lines().last(), QStringLiteral("2000"));
+    QVERIFY(lines.size() < 2 * 41);
+    w.enter(QStringLiteral("o.a1.a1"));
+    QCOMPARE(w.lines().last(), QStringLiteral("near line %1: Variable is undefined").arg(lines.size() / 2 + 1));
   }
+
+  // A stopped Continue leaves the previous session's log where it was, and
+  // Continue goes on from where it stopped; the log goes once this
+  // window's log holds all of it. Closed before that (or killed), the next
+  // window offers the complete log, not this window's part of it.
+  void aStoppedContinueLosesNothing() {
+    QTemporaryDir folder;
+    QList<session::Entry> entries;
+    for (int i = 0; i < 30'000; ++i) entries.append({QStringLiteral("n = %1").arg(i), QString::number(i)});
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
+    QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(session::write(entries));
+    log.close();
+    QStringList first;
+    for (const session::Entry& entry : entries) first << QStringLiteral(">> ") + entry.input << entry.output;
+    const auto stopAtProgress = [](Window& w) {
+      auto* poll = new QTimer(&w.window);
+      poll->setInterval(10);
+      QObject::connect(poll, &QTimer::timeout, [&w, poll] {
+        if (auto* progress = w.window.findChild<QProgressDialog*>(QStringLiteral("replayProgress"))) {
+          progress->cancel();
+          poll->stop();
+        }
+      });
+      poll->start();
+    };
+    QString previous;
+    {
+      Window stopped;
+      stopped.window.setDataFolder(folder.path());
+      previous = stopped.window.previousSession();
+      stopAtProgress(stopped);
+      QCOMPARE(stopped.window.continuePreviousSession(), QString());
+      QVERIFY(stopped.lines().size() < first.size());
+      QVERIFY(QFile::exists(previous));
+      QVERIFY(stopped.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&stopped.window));
+    }
+    Window next;
+    next.window.setDataFolder(folder.path());
+    QCOMPARE(next.window.previousSession(), previous);
+    stopAtProgress(next);
+    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QVERIFY(QFile::exists(previous));
+    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QCOMPARE(next.lines(), first);
+    QVERIFY(!QFile::exists(previous));
+  }
+
+  // Whatever the window writes as its log, it can continue: here inputs of
+  // almost the longest length, more than a chosen file may hold.
+  void continuesALogBeyondTheFileLimits() {
+    QTemporaryDir folder;
+    QList<session::Entry> entries;
+    for (int i = 0; i < 17; ++i) entries.append({QString::number(i) + QString(999'998, QLatin1Char(' ')), QString::number(i)});
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
+    QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(session::write(entries));
+    log.close();
+    QVERIFY(log.size() > session::largestFile);
+    Window next;
+    next.window.setDataFolder(folder.path());
+    QCOMPARE(next.window.previousSession(), log.fileName());
+    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QCOMPARE(next.lines().size(), 2 * 17);
+    QCOMPARE(next.lines().last(), QStringLiteral("16"));
+    QVERIFY(next.lines().last() != next.lines().at(next.lines().size() - 3));
+  }
+
+#ifndef Q_OS_WIN
+  // Save and Export on a full disk say so and leave the file they would
+  // have replaced as it was.
+  void savingOnAFullDiskKeepsTheOldFile() {
+    QTemporaryDir folder;
+    Window w;
+    for (int i = 0; i < 50; ++i) w.enter(QStringLiteral("%1 + 1").arg(i));
+    const QString path = folder.filePath(QStringLiteral("prev.calc"));
+    QCOMPARE(w.window.saveSession(path), QString());
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    w.enter(QStringLiteral("more"));
+    const QString page = folder.filePath(QStringLiteral("prev.html"));
+    QCOMPARE(w.window.exportSession(page), QString());
+    {
+      const FileSizeLimit full(64);
+      QVERIFY(w.window.saveSession(path).startsWith(QStringLiteral("prev.calc cannot be written: ")));
+      QVERIFY(w.window.exportSession(page).startsWith(QStringLiteral("prev.html cannot be written: ")));
+    }
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), before);
+    QVERIFY(QFileInfo(page).size() > 64);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+  }
+
+  // Inputs that cannot go into the history file are kept in memory, and
+  // the window says so once.
+  void aHistoryThatCannotBeSavedIsSaidOnce() {
+    QTemporaryDir folder;
+    Window w;
+    w.window.setDataFolder(folder.path());
+    w.enter(QStringLiteral("1"));
+    QCOMPARE(w.window.statusBar()->currentMessage(), QString());
+    {
+      const FileSizeLimit full(0);
+      w.enter(QStringLiteral("2"));
+      QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("history")));
+      w.window.statusBar()->clearMessage();
+      w.enter(QStringLiteral("3"));
+      QCOMPARE(w.window.statusBar()->currentMessage(), QString());
+    }
+    QCOMPARE(w.line->history().entries(), QStringList({"1", "2", "3"}));
+  }
+#endif
 
   // Session files dropped on the window open; dragged over the input line,
   // they are the window's, not text for the line.

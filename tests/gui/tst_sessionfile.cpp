@@ -8,9 +8,12 @@
 
 #include "gui/sessionexport.h"
 #include "gui/sessionfile.h"
+#include "gui/sessionlog.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
+
+#include "tests/support/file_size_limit.h"
 #endif
 
 using session::Entry;
@@ -36,13 +39,15 @@ class TestSessionFile : public QObject {
                                             {QStringLiteral("y"), QStringLiteral("near line 2: Variable \"y\" is undefined"), true},
                                             {QStringLiteral("#x"), QStringLiteral("near line 3: Value Error"), true},
                                             {QStringLiteral(" 1"), QStringLiteral("1"), false},
-                                            {QStringLiteral("caf\u00E9"), QString(), false}});
+                                            {QStringLiteral("caf\u00E9"), QString(), false},
+                                            {QString(), QStringLiteral("<UNDEFINED>"), false}});
     QCOMPARE(text, QByteArray("#!/usr/bin/env -S brantel-calc-cli -f\n"
                               "x = 2\n# 2\n"
                               "y\n# near line 2: Variable \"y\" is undefined\n"
                               " #x\n# near line 3: Value Error\n"
                               "  1\n# 1\n"
-                              "caf\xC3\xA9\n# \n"));
+                              "caf\xC3\xA9\n# \n"
+                              " \n# <UNDEFINED>\n"));
   }
 
   // What was written reads back as it was, inputs that start with "#" or
@@ -59,25 +64,49 @@ class TestSessionFile : public QObject {
     }
   }
 
-  // A hand-written file: comments, blank lines for spacing, Windows line
-  // ends, inputs without outputs, and a comment after an output.
+  // A hand-written file, read by the rule: "# " right after an input is
+  // its output; any other line that starts with "#" is a comment, and a
+  // blank line is spacing, never an input.
+  void readsHandWrittenFiles_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("inputs");   // each input with " -> output" when one is recorded
+    QTest::newRow("comments, spacing, Windows line ends")
+        << QStringLiteral("# a comment first\r\nx = 1\r\n\r\ny = x + 1\n# 2\n# said again, a comment\n"
+                          "#no blank: a comment\nexit\n\n")
+        << QStringList{"x = 1", "y = x + 1 -> 2", "exit"};
+    QTest::newRow("a comment after a blank line") << QStringLiteral("x = 1\n\n# hello\n") << QStringList{"x = 1"};
+    QTest::newRow("a comment at the start") << QStringLiteral("# hello\nx = 1\n# 1\n") << QStringList{"x = 1 -> 1"};
+    QTest::newRow("a comment after the first line")
+        << QStringLiteral("#!/usr/bin/env -S brantel-calc-cli -f\n# hello\n") << QStringList{};
+    QTest::newRow("blank lines only") << QStringLiteral("\n\n\r\n") << QStringList{};
+    QTest::newRow("guarded inputs") << QStringLiteral(" \n# 0\n #x\n  y\n") << QStringList{" -> 0", "#x", " y"};
+    QTest::newRow("no last line feed") << QStringLiteral("1\n# 1\n2") << QStringList{"1 -> 1", "2"};
+  }
   void readsHandWrittenFiles() {
-    const QList<Recorded> read = session::parse(QStringLiteral("# a comment first\r\n"
-                                                               "x = 1\r\n"
-                                                               "\r\n"
-                                                               "y = x + 1\n"
-                                                               "# 2\n"
-                                                               "# said again, a comment\n"
-                                                               "#no blank: a comment\n"
-                                                               "exit\n"
-                                                               "\n"));
-    QCOMPARE(read.size(), 3);
-    QCOMPARE(read[0].input, QStringLiteral("x = 1"));
-    QVERIFY(!read[0].output);
-    QCOMPARE(read[1].input, QStringLiteral("y = x + 1"));
-    QCOMPARE(read[1].output, std::optional<QString>(QStringLiteral("2")));
-    QCOMPARE(read[2].input, QStringLiteral("exit"));
-    QVERIFY(!read[2].output);
+    QFETCH(QString, text);
+    QFETCH(QStringList, inputs);
+    QStringList read;
+    for (const Recorded& entry : session::parse(text)) {
+      read.append(entry.output ? entry.input + QStringLiteral(" -> ") + *entry.output : entry.input);
+    }
+    QCOMPARE(read, inputs);
+  }
+
+  // The window's own log is read whatever it holds, beyond the limits of a
+  // chosen file, and without a last line that a failed write left torn.
+  void readsAWindowsLogWhateverItsSize() {
+    QTemporaryDir folder;
+    QByteArray text("#!/usr/bin/env -S brantel-calc-cli -f\n");
+    for (int i = 0; i < 1'000'000; ++i) text += "1\n# 1\n";
+    text += QByteArray(17 << 20, '1') + "\n# 17\n";
+    text += "1+1+";
+    const QString path = writeTo(folder, "log.calc", text);
+    QVERIFY(!session::read(path).error.isEmpty());
+    const session::Read log = session::read(path, session::Source::Log);
+    QCOMPARE(log.error, QString());
+    QCOMPARE(log.inputs.size(), 1'000'001);
+    QCOMPARE(log.inputs.last().input.size(), 17 << 20);
+    QCOMPARE(log.inputs.last().output, std::optional<QString>(QStringLiteral("17")));
   }
 
   void comparesErrorsWithoutTheirLineNumbers_data() {
@@ -159,6 +188,47 @@ class TestSessionFile : public QObject {
     mime.setText(QStringLiteral("/tmp/a.calc"));
     mime.setUrls({});
     QVERIFY(session::filesIn(&mime).isEmpty());
+  }
+
+#ifndef Q_OS_WIN
+  // A disk that fills up: each append is whole or absent, so the log never
+  // holds a torn line; what could not be written is written first once
+  // there is room, and nothing is lost.
+  void aLogAppendIsWholeOrAbsent() {
+    QTemporaryDir folder;
+    SessionLog log;
+    QVERIFY(log.start(folder.path()));
+    const QList<Entry> first{{QStringLiteral("before = 1"), QStringLiteral("1")}};
+    QVERIFY(log.append(first));
+    const qint64 size = QFileInfo(log.path()).size();
+    {
+      const FileSizeLimit full(quint64(size) + 5);
+      QVERIFY(!log.append({{QStringLiteral("during = 1+1+1+1"), QStringLiteral("4")}}));
+      QCOMPARE(QFileInfo(log.path()).size(), size);
+      QVERIFY(!log.complete());
+    }
+    QVERIFY(log.append({{QStringLiteral("after = 1"), QStringLiteral("1")}}));
+    const session::Read read = session::read(log.path(), session::Source::Log);
+    QStringList inputs;
+    for (const Recorded& entry : read.inputs) inputs.append(entry.input);
+    QCOMPARE(inputs, QStringList({"before = 1", "during = 1+1+1+1", "after = 1"}));
+  }
+#endif
+
+  // Whether a log's window is still open is the system's lock, not a
+  // process id written in a file: a lock file naming a live process (as
+  // after a kill, when the next window has the same id) is no holder.
+  void aLogIsInUseOnlyWhileItsWindowHoldsIt() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
+    const QString ended = folder.filePath(QStringLiteral("sessions/session-1.calc"));
+    writeTo(folder, "sessions/session-1.calc", "#!/usr/bin/env -S brantel-calc-cli -f\n1\n# 1\n");
+    writeTo(folder, "sessions/session-1.calc.lock", QByteArray::number(QCoreApplication::applicationPid()) + "\nbrantel-calc\nhost\n");
+    QCOMPARE(SessionLog::previous(folder.path()), ended);
+    SessionLog open;
+    QVERIFY(open.start(folder.path()));
+    QVERIFY(open.append({{QStringLiteral("2"), QStringLiteral("2")}}));
+    QCOMPARE(SessionLog::previous(folder.path()), ended);
   }
 
   void exportsByTheFileNamesExtension_data() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <random>
 #include <cstdio>
 #include <string>
@@ -301,6 +302,24 @@ INSTANTIATE_TEST_SUITE_P(Table, Find,
                                            FindRow{"o.q", false, ""}, FindRow{"o.b.c.d", false, ""},
                                            FindRow{"q", false, ""}, FindRow{"sin", true, "function() {nativa code}"},
                                            FindRow{"", false, ""}, FindRow{"o.", false, ""}));
+
+// A line that makes many changes (each link of a member chain creates a
+// member) costs time in proportion to them: the journal of changes grows
+// geometrically. Copying it at every change took 9 s for this line; now it
+// takes about 10 ms, so the bound is far from both.
+TEST(PreviewCost, GrowsLinearlyWithTheChangesALineMakes) {
+  Session session;
+  session.feed("Object o");
+  std::string chain = "o";
+  while (chain.size() < 30'000) chain += ".a";
+  chain += " = 1";
+  const auto start = std::chrono::steady_clock::now();
+  const auto preview = session.interpreter.preview(chain);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  ASSERT_TRUE(preview.has_value());
+  EXPECT_EQ(preview->text, "1");
+  EXPECT_EQ(session.feed("o.a"), "near line 2: Variable is undefined");
+}
 
 }  // namespace
 }  // namespace script

@@ -1,91 +1,37 @@
 // SPDX-License-Identifier: MIT
-#include "cli/history.h"
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "frontend/history.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <thread>
 
-namespace cli {
+#include "frontend/file.h"
+
+namespace frontend {
 namespace {
 
 // The line editor's own history files begin so; their entries are encoded
 // with octal escapes (a blank is "\040").
 constexpr std::string_view editorHeader = "_HiStOrY_V2_";
 
-// A file descriptor that is closed when it goes.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
-// Serialises the sessions' writes to one history file, so that an append
-// never lands in a file that another session is replacing. Waits up to five
-// seconds; a lock that cannot be had lets the write go ahead alone rather
-// than lose the input. The kernel lets go of it when its holder ends.
-class FileLock {
- public:
-  explicit FileLock(const std::string& path)
-      : file_(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-    if (!file_.valid()) return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!(held_ = ::flock(file_.get(), LOCK_EX | LOCK_NB) == 0) && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-  }
-  ~FileLock() {
-    if (held_) ::flock(file_.get(), LOCK_UN);
-  }
-  FileLock(const FileLock&) = delete;
-  FileLock& operator=(const FileLock&) = delete;
-  bool held() const { return held_; }
-
- private:
-  Descriptor file_;
-  bool held_ = false;
-};
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t wrote = ::write(fd, bytes.data(), bytes.size());
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
-  }
-  return true;
-}
+// How long an append waits for another window or terminal that holds the
+// lock; holders keep it for one short write, or one compaction.
+constexpr int lockWait = 5'000;
 
 // The end of a regular file, back to the start of the line that begins its
 // last `lines` lines, but never more than `maxBytes`; a first line that was
 // cut is dropped. `whole` tells whether the whole file was read.
-std::string readTail(const std::string& path, std::size_t lines, off_t maxBytes, bool& whole) {
+std::string readTail(const std::string& path, std::size_t lines, std::int64_t maxBytes, bool& whole) {
   whole = false;
-  const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  struct stat info {};
-  if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  const File file(path, File::Mode::Read);
+  const std::int64_t size = file.size();
+  if (!file.isRegular() || size < 0) return {};
   std::string tail;
-  off_t start = info.st_size;
+  std::int64_t start = size;
   std::size_t feeds = 0;
-  constexpr off_t chunk = 64 * 1024;
-  while (start > 0 && feeds <= lines && info.st_size - start < maxBytes) {
-    const off_t from = std::max<off_t>(0, start - chunk);
-    std::string piece(static_cast<std::size_t>(start - from), '\0');
-    if (::pread(file.get(), piece.data(), piece.size(), from) != static_cast<ssize_t>(piece.size())) break;
+  constexpr std::int64_t chunk = 64 * 1024;
+  while (start > 0 && feeds <= lines && size - start < maxBytes) {
+    const std::int64_t from = std::max<std::int64_t>(0, start - chunk);
+    std::string piece;
+    if (!file.readAt(from, std::size_t(start - from), piece)) break;
     feeds += static_cast<std::size_t>(std::count(piece.begin(), piece.end(), '\n'));
     tail.insert(0, piece);
     start = from;
@@ -98,18 +44,17 @@ std::string readTail(const std::string& path, std::size_t lines, off_t maxBytes,
   return tail;
 }
 
+// The lines of the text; a last line without its line feed was torn by a
+// write that failed part-way, and is not one.
 std::vector<std::string_view> splitLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  while (!text.empty()) {
-    const std::size_t feed = text.find('\n');
+  for (std::size_t feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n')) {
     const std::string_view line = text.substr(0, feed);
     if (!line.empty()) lines.push_back(line);
-    if (feed == std::string_view::npos) break;
     text.remove_prefix(feed + 1);
   }
   return lines;
 }
-
 bool isOctal(char c) { return c >= '0' && c <= '7'; }
 
 // An entry of the line editor's format: "\ooo" is the byte with that octal
@@ -161,7 +106,7 @@ std::string HistoryFile::decode(std::string_view line) {
 
 // Saved entries are at most `longestSaved` bytes, so the newest thousand
 // fit in this; a larger file costs no more.
-constexpr off_t mostRead = off_t{64} << 20;
+constexpr std::int64_t mostRead = std::int64_t{64} << 20;
 
 std::vector<std::string> HistoryFile::read() {
   bool whole = false;
@@ -180,18 +125,19 @@ std::vector<std::string> HistoryFile::read() {
   return inputs;
 }
 
-void HistoryFile::append(std::string_view input) {
-  if (path_.empty() || input.size() > longestSaved) return;
-  const FileLock lock(path_);
+bool HistoryFile::append(std::string_view input) {
+  if (path_.empty()) return false;
+  // A lock that cannot be made (a full disk) fails at once; the input is
+  // still appended, whole or not at all.
+  const FileLock lock(path_ + ".lock", lockWait);
   if (lock.held() && inEditorFormat_) compact();
   {
-    const Descriptor file(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600));
-    struct stat info {};
-    if (!file.valid() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return;
-    if (!writeAll(file.get(), encode(input) + '\n')) return;
+    File file(path_, File::Mode::Append);
+    if (!file.isRegular() || !file.appendWhole(encode(input) + '\n')) return false;
   }
   ++linesKnown_;
   if (lock.held() && linesKnown_ >= 2 * capacity) compact();
+  return true;
 }
 
 // Rewrites the file with its newest entries, whichever session wrote them,
@@ -199,22 +145,9 @@ void HistoryFile::append(std::string_view input) {
 // still in the line editor's format is rewritten in this one.
 void HistoryFile::compact() {
   const std::vector<std::string> newest = read();
-  const std::string fresh = path_ + ".new";
-  {
-    const Descriptor file(::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (!file.valid()) return;
-    std::string text;
-    for (const std::string& input : newest) text += encode(input) + '\n';
-    if (!writeAll(file.get(), text) || ::fsync(file.get()) != 0) {
-      ::unlink(fresh.c_str());
-      return;
-    }
-  }
-  if (::rename(fresh.c_str(), path_.c_str()) != 0) {
-    ::unlink(fresh.c_str());
-    return;
-  }
-  linesKnown_ = newest.size();
+  std::string text;
+  for (const std::string& input : newest) text += encode(input) + '\n';
+  if (replaceFile(path_, text).empty()) linesKnown_ = newest.size();
 }
 
-}  // namespace cli
+}  // namespace frontend

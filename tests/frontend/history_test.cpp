@@ -1,31 +1,38 @@
 // SPDX-License-Identifier: MIT
-#include "cli/history.h"
+#include "frontend/history.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/support/file_size_limit.h"
+#endif
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace cli {
+namespace frontend {
 namespace {
 
 // A history file of its own for each test, in a fresh folder.
 class HistoryFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = ::testing::TempDir() + "brantel-history-" + std::to_string(getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::system(("rm -rf '" + folder_ + "' && mkdir -p '" + folder_ + "'").c_str());
-    path = folder_ + "/history";
+    folder_ = std::filesystem::path(::testing::TempDir()) /
+              ("brantel-history-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    path = (folder_ / "history").string();
   }
-  void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
 
   std::string contents() const {
     std::ifstream file(path, std::ios::binary);
@@ -38,7 +45,7 @@ class HistoryFileTest : public ::testing::Test {
   std::string path;
 
  private:
-  std::string folder_;
+  std::filesystem::path folder_;
 };
 
 // Two sessions sharing the file, inputs alternating: compacting keeps the
@@ -60,6 +67,7 @@ TEST_F(HistoryFileTest, SessionsKeepEachOthersInputs) {
   }
 }
 
+#ifndef _WIN32
 // Two processes writing at once, each compacting now and then: each one's
 // surviving inputs are the newest it wrote, with no gap (a write lost to a
 // compaction would leave one).
@@ -106,11 +114,31 @@ TEST_F(HistoryFileTest, AnInputIsAppendedNotRewritten) {
   EXPECT_EQ(after.st_size, before.st_size + 4);
 }
 
-TEST_F(HistoryFileTest, InputsLongerThanTheLimitAreNotSaved) {
+// A disk that fills up part-way through an append: the input is not saved
+// and the file is as it was, so the next input, once there is room again,
+// is a line of its own and not glued to a torn one.
+TEST_F(HistoryFileTest, AFailedAppendLeavesNoTornLine) {
+  write("1+1\n");
   HistoryFile history(path);
-  history.append(std::string(HistoryFile::longestSaved + 1, '7'));
-  history.append(std::string(HistoryFile::longestSaved, '8'));
-  EXPECT_EQ(contents(), std::string(HistoryFile::longestSaved, '8') + "\n");
+  history.read();
+  {
+    const FileSizeLimit full(10);
+    EXPECT_FALSE(history.append("before + 1 + 1 + 1"));
+  }
+  EXPECT_EQ(contents(), "1+1\n");
+  EXPECT_TRUE(history.append("after"));
+  EXPECT_EQ(HistoryFile(path).read(), (std::vector<std::string>{"1+1", "after"}));
+}
+
+// A lock file that cannot be made (here: its name is taken by a folder, as
+// when a full disk refuses new files) fails at once instead of waiting.
+TEST_F(HistoryFileTest, ALockThatCannotBeMadeDoesNotWait) {
+  std::filesystem::create_directory(path + ".lock");
+  HistoryFile history(path);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(history.append("6*7"));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(contents(), "6*7\n");
 }
 
 // Files that earlier versions left in the line editor's format are read,
@@ -135,6 +163,15 @@ TEST_F(HistoryFileTest, UnusableFilesAreHarmless) {
   folder.append("1+1");
 }
 
+#endif
+
+// A line left without its line feed was torn by a write that failed
+// part-way (by an older version, or another program): it is not an input.
+TEST_F(HistoryFileTest, ATornLastLineIsNotRead) {
+  write("1+1\n2+2\n3+");
+  EXPECT_EQ(HistoryFile(path).read(), (std::vector<std::string>{"1+1", "2+2"}));
+}
+
 TEST(HistoryLines, RoundTrip) {
   for (const std::string input : {"1+1", "x = \\n \\\\", "two\nlines\r\n", "a\\"}) {
     SCOPED_TRACE(input);
@@ -145,4 +182,4 @@ TEST(HistoryLines, RoundTrip) {
 }
 
 }  // namespace
-}  // namespace cli
+}  // namespace frontend
