@@ -21,16 +21,16 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "frontend/history.h"
 #include "cli/line_editor.h"
+#include "frontend/history.h"
 #endif
 
 namespace cli {
 namespace {
 
-using frontend::HistoryFile;
-
 #ifdef BRANTEL_HAVE_LIBEDIT
+
+using frontend::HistoryFile;
 
 volatile std::sig_atomic_t interrupted = 0;
 extern "C" void onInterrupt(int) { interrupted = 1; }

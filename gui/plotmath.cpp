@@ -3,15 +3,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace plot {
 
+double along(double low, double high, double t) { return std::lerp(low, high, t); }
+
+double fractionOf(double x, double low, double high) {
+  // In halves, so that neither difference overflows.
+  return (x / 2 - low / 2) / (high / 2 - low / 2);
+}
+
 Ticks niceTicks(double low, double high, int wanted) {
   Ticks ticks;
-  const double width = high - low;
-  if (!std::isfinite(low) || !std::isfinite(high) || !std::isfinite(width) || width <= 0 || wanted < 1) return ticks;
-  const double raw = width / wanted;
-  const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  if (!std::isfinite(low) || !std::isfinite(high) || !(low < high) || wanted < 1) return ticks;
+  // Divided before subtracting, so that a range wider than the largest
+  // double still has a step.
+  const double raw = high / wanted - low / wanted;
+  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  // Below the smallest double a power of ten is zero: no step is smaller
+  // than that double.
+  if (!(magnitude > 0)) magnitude = std::numeric_limits<double>::denorm_min();
   const double normal = raw / magnitude;
   const double factor = normal < 1.5 ? 1 : normal < 3 ? 2 : normal < 7 ? 5 : 10;
   ticks.step = factor * magnitude;
@@ -22,10 +34,30 @@ Ticks niceTicks(double low, double high, int wanted) {
   const double first = std::ceil(low / ticks.step - 1e-9);
   const double last = std::floor(high / ticks.step + 1e-9);
   for (double k = first; k <= last && ticks.values.size() < 1000; ++k) {
-    const double value = k * ticks.step;
-    ticks.values.push_back(std::fabs(value) < ticks.step * 1e-9 ? 0.0 : value);
+    double value = k * ticks.step;
+    if (std::fabs(value) < ticks.step * 1e-9) value = 0.0;
+    // Near the smallest doubles two multiples can round to one value.
+    if (ticks.values.empty() || value > ticks.values.back()) ticks.values.push_back(value);
   }
   return ticks;
+}
+
+Ticks fittingTicks(double low, double high, double pixels, int wanted, const std::function<double(double)>& labelWidth) {
+  for (int count = std::max(1, wanted);; --count) {
+    Ticks ticks = niceTicks(low, high, count);
+    bool fits = true;
+    for (std::size_t i = 1; i < ticks.values.size() && fits; ++i) {
+      // Centred under their ticks, with a gap between them.
+      const double apart = fractionOf(ticks.values[i], low, high) * pixels - fractionOf(ticks.values[i - 1], low, high) * pixels;
+      fits = apart >= (labelWidth(ticks.values[i]) + labelWidth(ticks.values[i - 1])) / 2 + 8;
+    }
+    if (fits) return ticks;
+    if (count == 1) {
+      // Not even two labels fit: one is shown.
+      if (!ticks.values.empty()) ticks.values.resize(1);
+      return ticks;
+    }
+  }
 }
 
 namespace {
@@ -87,16 +119,20 @@ Range visibleRange(const std::vector<std::vector<Point>>& curves) {
   const auto at = [&](double share) { return ys[static_cast<std::size_t>(share * double(ys.size() - 1))]; };
   const double lowShare = at(0.02);
   const double highShare = at(0.98);
-  if (high - low > 10 * (highShare - lowShare)) {
+  // Widths in halves, which cannot overflow.
+  if (high / 2 - low / 2 > 10 * (highShare / 2 - lowShare / 2)) {
     low = lowShare;
     high = highShare;
   }
-  if (!(high - low > 1e-12 * std::max(1.0, std::fabs(low)))) {
+  const auto finite = [](double y) {
+    return std::clamp(y, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+  };
+  if (!(high / 2 - low / 2 > 0.5e-12 * std::max(1.0, std::fabs(low)))) {
     const double around = std::max(1.0, std::fabs(low) * 0.1);
-    return {low - around, high + around};
+    return {finite(low - around), finite(high + around)};
   }
-  const double margin = (high - low) * 0.05;
-  return {low - margin, high + margin};
+  const double margin = (high / 2 - low / 2) * 0.1;
+  return {finite(low - margin), finite(high + margin)};
 }
 
 std::vector<double> zeroCrossings(const std::vector<std::vector<Point>>& runs) {

@@ -19,6 +19,16 @@ struct Ticks {
 };
 Ticks niceTicks(double low, double high, int wanted);
 
+// Ticks for an axis `pixels` long whose labels, `labelWidth` pixels each,
+// never overlap: as many as the labels leave room for, at most `wanted`.
+Ticks fittingTicks(double low, double high, double pixels, int wanted, const std::function<double(double)>& labelWidth);
+
+// The point a fraction `t` of the way from `low` to `high`, and how far
+// `x` lies from `low` towards `high` as a fraction: both finite wherever
+// the ends are, even when high - low overflows (-1e308 to 1e308).
+double along(double low, double high, double t);
+double fractionOf(double x, double low, double high);
+
 struct Point {
   double x;
   double y;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@
 
 #include "gui/consoleview.h"
 #include "gui/enginetext.h"
+#include "gui/plotmath.h"
 #include "gui/plotview.h"
 #include "script/interpreter/interpreter.h"
 
@@ -79,9 +81,20 @@ PlotPanel::PlotPanel(script::Interpreter& interpreter, QWidget* parent) : QWidge
   rangeError_->hide();
   layout->addWidget(rangeError_);
 
-  rowsLayout_ = new QVBoxLayout;
+  // The curves scroll once there are more than a few, so the plot and its
+  // buttons stay in view however many there are.
+  auto* rows = new QWidget;
+  rowsLayout_ = new QVBoxLayout(rows);
+  rowsLayout_->setContentsMargins(0, 0, 0, 0);
   rowsLayout_->setSpacing(2);
-  layout->addLayout(rowsLayout_);
+  rowsLayout_->addStretch(1);
+  rowsArea_ = new QScrollArea;
+  rowsArea_->setObjectName(QStringLiteral("plotCurves"));
+  rowsArea_->setWidget(rows);
+  rowsArea_->setWidgetResizable(true);
+  rowsArea_->setFrameShape(QFrame::NoFrame);
+  rowsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  layout->addWidget(rowsArea_);
 
   auto* buttons = new QHBoxLayout;
   auto* add = new QPushButton(tr("&Add Curve"));
@@ -95,6 +108,7 @@ PlotPanel::PlotPanel(script::Interpreter& interpreter, QWidget* parent) : QWidge
 
   view_ = new PlotView;
   layout->addWidget(view_, 1);
+  connect(view_, &PlotView::resampled, this, &PlotPanel::showErrors);
 
   replotTimer_.setSingleShot(true);
   replotTimer_.setInterval(replotDelayMs);
@@ -134,8 +148,10 @@ QLineEdit* PlotPanel::addCurve(const QString& expression) {
   rowLayout->addWidget(field, 0, 1);
   rowLayout->addWidget(remove, 0, 2);
   rowLayout->addWidget(error, 1, 1, 1, 2);
-  rowsLayout_->addWidget(row);
+  rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
   rows_.append({row, field, error, color});
+  fitRows();
+  rowsArea_->ensureWidgetVisible(row);
 
   connect(field, &QLineEdit::textEdited, this, &PlotPanel::scheduleReplot);
   connect(remove, &QToolButton::clicked, this, [this, row] { removeCurve(row); });
@@ -158,20 +174,23 @@ void PlotPanel::removeCurve(QWidget* row) {
   for (qsizetype i = 0; i < rows_.size(); ++i) {
     if (rows_[i].widget != row) continue;
     rows_.removeAt(i);
+    row->hide();
     row->deleteLater();
     break;
   }
+  fitRows();
   replot();
 }
 
 // The range typed, each end anything that gives a number ("-2*pi").
 bool PlotPanel::readRange(double& from, double& to) {
   const auto number = [this](const QLineEdit* field, double& value) {
+    // The number itself, not its text of 15 digits, which cannot tell
+    // 1e15 from 1e15+1.
     const std::optional<script::Interpreter::Preview> shown = interpreter_.preview(sourceOf(field->text()));
-    if (!shown || shown->failed) return false;
-    bool ok = false;
-    value = QString::fromStdString(shown->text).toDouble(&ok);
-    return ok && std::isfinite(value);
+    if (!shown || !shown->number) return false;
+    value = *shown->number;
+    return std::isfinite(value);
   };
   if (!number(from_, from) || !number(to_, to) || !(from < to)) {
     rangeError_->setText(tr("The range needs two numbers, the first smaller."));
@@ -211,9 +230,18 @@ void PlotPanel::replot() {
   showErrors();
 }
 
-void PlotPanel::refresh() {
-  view_->resample();
-  showErrors();
+void PlotPanel::refresh() { view_->resampleLater(); }
+
+// The list of curves as tall as its rows, up to a few of them; the rest
+// scroll.
+void PlotPanel::fitRows() {
+  int height = 0;
+  int shown = 0;
+  for (const Row& row : rows_) {
+    if (shown++ == mostRowsShown) break;
+    height += row.widget->sizeHint().height() + rowsLayout_->spacing();
+  }
+  rowsArea_->setFixedHeight(std::max(0, height));
 }
 
 // A curve that gives no number in the view says why, as the console would.
@@ -222,7 +250,7 @@ void PlotPanel::showErrors() {
     const Row& row = rows_[i];
     QString why;
     if (view_->runsOf(int(i)).empty() && !row.expression->text().trimmed().isEmpty()) {
-      const double probe[] = {(view_->viewLeft() + view_->viewRight()) / 2};
+      const double probe[] = {plot::along(view_->viewLeft(), view_->viewRight(), 0.5)};
       const script::Interpreter::Sample sample =
           interpreter_.sample(sources_[std::size_t(i)], variableSource_, probe).front();
       why = sample.ok() ? tr("No number in this range") : fromEngine(sample.error);
@@ -230,6 +258,7 @@ void PlotPanel::showErrors() {
     row.error->setText(why);
     row.error->setVisible(!why.isEmpty());
   }
+  fitRows();
 }
 
 void PlotPanel::exportPlot() {

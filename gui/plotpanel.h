@@ -15,6 +15,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 class PlotView;
@@ -29,13 +30,15 @@ class PlotPanel : public QWidget {
  public:
   // How long typing may pause before the plot follows it.
   static constexpr int replotDelayMs = 150;
+  // The curves listed at once; more scroll.
+  static constexpr int mostRowsShown = 4;
 
   explicit PlotPanel(script::Interpreter& interpreter, QWidget* parent = nullptr);
 
   // Plots the fields as they are now, over their whole range.
   void replot();
   // Evaluates every curve again where the view stands (the session
-  // changed).
+  // changed), from the event loop a few curves at a time.
   void refresh();
   // The first expression field, which takes the keyboard when the panel
   // opens.
@@ -55,6 +58,7 @@ class PlotPanel : public QWidget {
   void scheduleReplot() { replotTimer_.start(); }
   bool readRange(double& from, double& to);
   void showErrors();
+  void fitRows();
   void removeCurve(QWidget* row);
   void exportPlot();
 
@@ -64,6 +68,7 @@ class PlotPanel : public QWidget {
   QLineEdit* to_ = nullptr;
   QLabel* rangeError_ = nullptr;
   QVBoxLayout* rowsLayout_ = nullptr;
+  QScrollArea* rowsArea_ = nullptr;
   QList<Row> rows_;
   PlotView* view_ = nullptr;
   QTimer replotTimer_;

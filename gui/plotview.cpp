@@ -2,6 +2,7 @@
 #include "gui/plotview.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -36,6 +37,9 @@ PlotView::PlotView(QWidget* parent) : QWidget(parent) {
   setMinimumSize(160, 120);
   setAccessibleName(tr("Plot"));
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  later_.setSingleShot(true);
+  later_.setInterval(0);
+  connect(&later_, &QTimer::timeout, this, &PlotView::resampleSome);
 }
 
 void PlotView::setCurves(const QStringList& labels, const QList<QColor>& colors) {
@@ -64,24 +68,60 @@ void PlotView::resetView() {
   resample();
 }
 
+std::vector<double> PlotView::sampledXs() const {
+  std::vector<double> xs(samples);
+  for (int i = 0; i < samples; ++i) xs[std::size_t(i)] = plot::along(left_, right_, double(i) / (samples - 1));
+  return xs;
+}
+
+void PlotView::resampleCurve(int c, const std::vector<double>& xs) {
+  const std::vector<double> ys = sampler_(c, xs);
+  std::vector<plot::Point> points(xs.size());
+  for (std::size_t i = 0; i < xs.size(); ++i) points[i] = {xs[i], i < ys.size() ? ys[i] : noNumber};
+  const auto at = [this, c](double x) -> std::optional<double> {
+    const std::vector<double> y = sampler_(c, {x});
+    if (y.empty() || !std::isfinite(y.front())) return std::nullopt;
+    return y.front();
+  };
+  curves_[std::size_t(c)].runs = plot::runs(points, top_ - bottom_, at);
+}
+
 void PlotView::resample() {
+  later_.stop();
+  nextCurve_ = -1;
   if (sampler_) {
-    std::vector<double> xs(samples);
-    for (int i = 0; i < samples; ++i) xs[std::size_t(i)] = left_ + (right_ - left_) * i / (samples - 1);
-    for (int c = 0; c < int(curves_.size()); ++c) {
-      const std::vector<double> ys = sampler_(c, xs);
-      std::vector<plot::Point> points(xs.size());
-      for (std::size_t i = 0; i < xs.size(); ++i) points[i] = {xs[i], i < ys.size() ? ys[i] : noNumber};
-      const auto at = [this, c](double x) -> std::optional<double> {
-        const std::vector<double> y = sampler_(c, {x});
-        if (y.empty() || !std::isfinite(y.front())) return std::nullopt;
-        return y.front();
-      };
-      curves_[std::size_t(c)].runs = plot::runs(points, top_ - bottom_, at);
-    }
+    const std::vector<double> xs = sampledXs();
+    for (int c = 0; c < int(curves_.size()); ++c) resampleCurve(c, xs);
   }
   describe();
   update();
+}
+
+void PlotView::resampleLater() {
+  nextCurve_ = 0;
+  if (!later_.isActive()) later_.start();
+}
+
+// As many curves as take a fiftieth of a second, then back to the event
+// loop.
+void PlotView::resampleSome() {
+  if (nextCurve_ < 0) return;
+  if (sampler_) {
+    const std::vector<double> xs = sampledXs();
+    QElapsedTimer slice;
+    slice.start();
+    while (nextCurve_ < int(curves_.size()) && slice.elapsed() < 20) resampleCurve(nextCurve_++, xs);
+  } else {
+    nextCurve_ = int(curves_.size());
+  }
+  update();
+  if (nextCurve_ < int(curves_.size())) {
+    later_.start();
+    return;
+  }
+  nextCurve_ = -1;
+  describe();
+  emit resampled();
 }
 
 // Says what the picture shows: the ranges, and where each curve crosses
@@ -123,11 +163,12 @@ QRectF PlotView::plotArea(const QRect& bounds) const {
 void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) const {
   painter.fillRect(bounds, palette().color(QPalette::Base));
   const QRectF area = plotArea(bounds);
-  const double width = right_ - left_;
-  const double height = top_ - bottom_;
-  if (!(width > 0) || !(height > 0) || !std::isfinite(width) || !std::isfinite(height)) return;
-  const auto toX = [&](double x) { return clampPixel(area.left() + (x - left_) / width * area.width()); };
-  const auto toY = [&](double y) { return clampPixel(area.bottom() - (y - bottom_) / height * area.height()); };
+  if (!(left_ < right_) || !(bottom_ < top_) || !std::isfinite(left_) || !std::isfinite(right_) ||
+      !std::isfinite(bottom_) || !std::isfinite(top_)) {
+    return;
+  }
+  const auto toX = [&](double x) { return clampPixel(area.left() + plot::fractionOf(x, left_, right_) * area.width()); };
+  const auto toY = [&](double y) { return clampPixel(area.bottom() - plot::fractionOf(y, bottom_, top_) * area.height()); };
   const QColor text = palette().color(QPalette::Text);
   QColor grid = text;
   grid.setAlpha(35);
@@ -135,7 +176,8 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
   axis.setAlpha(150);
   const QFontMetrics metrics(font());
 
-  const plot::Ticks xTicks = plot::niceTicks(left_, right_, std::max(2, int(area.width() / 90)));
+  const plot::Ticks xTicks = plot::fittingTicks(left_, right_, area.width(), std::max(2, int(area.width() / 90)),
+                                                [&](double x) { return double(metrics.horizontalAdvance(shown(x))); });
   const plot::Ticks yTicks = plot::niceTicks(bottom_, top_, std::max(2, int(area.height() / 45)));
   painter.setPen(QPen(grid, 1));
   for (const double x : xTicks.values) painter.drawLine(QPointF(toX(x), area.top()), QPointF(toX(x), area.bottom()));
@@ -195,7 +237,7 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
   // Under the pointer: x, and each curve's y there, as the console shows
   // numbers.
   if (withHover && hover_ && area.contains(*hover_) && sampler_) {
-    const double x = left_ + (hover_->x() - area.left()) / area.width() * width;
+    const double x = plot::along(left_, right_, (hover_->x() - area.left()) / area.width());
     QStringList lines{QStringLiteral("x = ") + shown(x)};
     for (int c = 0; c < int(curves_.size()); ++c) {
       const std::vector<double> y = sampler_(c, {x});
@@ -256,16 +298,15 @@ void PlotView::wheelEvent(QWheelEvent* event) {
   const double steps = event->angleDelta().y() / 120.0;
   if (steps == 0 || !area.contains(event->position())) return;
   const double factor = std::pow(0.8, steps);
-  const double x = left_ + (event->position().x() - area.left()) / area.width() * (right_ - left_);
-  const double y = bottom_ + (area.bottom() - event->position().y()) / area.height() * (top_ - bottom_);
+  const double x = plot::along(left_, right_, (event->position().x() - area.left()) / area.width());
+  const double y = plot::along(bottom_, top_, (area.bottom() - event->position().y()) / area.height());
   const double newLeft = x - (x - left_) * factor;
   const double newRight = x + (right_ - x) * factor;
   const double newBottom = y - (y - bottom_) * factor;
   const double newTop = y + (top_ - y) * factor;
   // Not past what doubles can tell apart, nor past what they can hold.
   const auto usable = [](double low, double high) {
-    return std::isfinite(low) && std::isfinite(high) && high - low > 1e-12 * std::max(std::fabs(low), std::fabs(high)) &&
-           std::isfinite(high - low);
+    return std::isfinite(low) && std::isfinite(high) && high / 2 - low / 2 > 0.5e-12 * std::max(std::fabs(low), std::fabs(high));
   };
   if (!usable(newLeft, newRight) || !usable(newBottom, newTop)) return;
   left_ = newLeft;
@@ -289,12 +330,15 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
   const QRectF area = plotArea(rect());
   const QPointF moved = event->position() - *dragFrom_;
   dragFrom_ = event->position();
-  const double dx = -moved.x() / area.width() * (right_ - left_);
-  const double dy = moved.y() / area.height() * (top_ - bottom_);
-  left_ += dx;
-  right_ += dx;
-  bottom_ += dy;
-  top_ += dy;
+  // In halves, so that a range wider than the largest double still pans.
+  const double dx = -moved.x() / area.width() * (right_ / 2 - left_ / 2) * 2;
+  const double dy = moved.y() / area.height() * (top_ / 2 - bottom_ / 2) * 2;
+  const double ends[] = {left_ + dx, right_ + dx, bottom_ + dy, top_ + dy};
+  if (!std::all_of(std::begin(ends), std::end(ends), [](double end) { return std::isfinite(end); })) return;
+  left_ = ends[0];
+  right_ = ends[1];
+  bottom_ = ends[2];
+  top_ = ends[3];
   resample();
 }
 

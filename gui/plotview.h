@@ -10,6 +10,7 @@
 #include <QList>
 #include <QPointF>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -37,8 +38,14 @@ class PlotView : public QWidget {
   // The whole range of x, shown again by a double click; y follows the
   // curves there.
   void setRange(double from, double to);
-  // Evaluates every curve again over the view (the session changed).
+  // Evaluates every curve again over the view (the view moved).
   void resample();
+  // The same from the event loop, a few curves at a time, so that an input
+  // in a session with hundreds of curves is shown at once and the window
+  // keeps answering while the plot catches up (the session changed).
+  // resampled() tells when it is done.
+  void resampleLater();
+  bool resampling() const { return nextCurve_ >= 0; }
   // Back to the whole range, y fitted to the curves.
   void resetView();
 
@@ -54,6 +61,9 @@ class PlotView : public QWidget {
   QString exportTo(const QString& path) const;
 
   QSize sizeHint() const override { return {360, 260}; }
+
+ signals:
+  void resampled();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -71,6 +81,9 @@ class PlotView : public QWidget {
     std::vector<std::vector<plot::Point>> runs;
   };
 
+  void resampleCurve(int curve, const std::vector<double>& xs);
+  std::vector<double> sampledXs() const;
+  void resampleSome();
   void paint(QPainter& painter, const QRect& bounds, bool withHover) const;
   QRectF plotArea(const QRect& bounds) const;
   void describe();
@@ -85,4 +98,7 @@ class PlotView : public QWidget {
   double top_ = 1;
   std::optional<QPointF> dragFrom_;
   std::optional<QPointF> hover_;
+  // The next curve resampleLater() evaluates, or -1 when none is waiting.
+  int nextCurve_ = -1;
+  QTimer later_;
 };

@@ -187,6 +187,9 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
       sample.error = messages::unknownError;
     } else if (errorPending_) {
       sample.error = lastFailure_->message;
+    } else if (const Value* print = this->print(); print == nullptr || print->kind != ValueKind::Function) {
+      // The console could not show this result either.
+      sample.error = messages::printNotAFunction;
     } else if (result.kind != ValueKind::Number) {
       sample.error = messages::notANumber;
     } else {
@@ -203,10 +206,17 @@ std::optional<Interpreter::Preview> Interpreter::previewOf(std::string_view line
   scanner_.setSourceLine(line);
   Value result = evaluator_.runProgram();
   if (errorPending_) return Preview{true, lastFailure_->message};
+  Preview shown;
+  if (result.kind == ValueKind::Number) shown.number = result.number;
   const Value* print = this->print();
-  if (print == nullptr || print->kind != ValueKind::Function) return Preview{true, messages::printNotAFunction};
-  if (print->native == nativePrint) return Preview{false, printText(result)};
-  return std::nullopt;
+  if (print == nullptr || print->kind != ValueKind::Function) {
+    shown.failed = true;
+    shown.text = messages::printNotAFunction;
+    return shown;
+  }
+  if (print->native != nativePrint) return std::nullopt;
+  shown.text = printText(result);
+  return shown;
 }
 
 const Value* Interpreter::find(std::string_view chain) {

@@ -56,6 +56,9 @@ class Interpreter {
   struct Preview {
     bool failed = false;
     std::string text;
+    // The number the line gave, when it gave one, also when print cannot
+    // show it.
+    std::optional<double> number = std::nullopt;
   };
   std::optional<Preview> preview(std::string_view line);
 
@@ -65,7 +68,8 @@ class Interpreter {
   bool wouldQuit(std::string_view line);
 
   // One point of a plot: the number the expression gave, or the message of
-  // its failure (an error, or "Not a Number" for a value that is none).
+  // its failure (an error, "Not a Number" for a value that is none, or the
+  // console's "Cannot show the result" when print is no function).
   struct Sample {
     double y = 0;
     std::string error;

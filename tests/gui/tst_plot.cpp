@@ -80,6 +80,34 @@ class TestPlot : public QObject {
     }
   }
 
+  // Labels never overlap, down to the smallest doubles and up to the
+  // largest: as many ticks as their labels leave room for, at least one.
+  void tickLabelsNeverOverlap_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::newRow("ordinary") << -10.0 << 10.0;
+    QTest::newRow("smallest doubles") << 0.0 << 4e-323;
+    QTest::newRow("one apart at 1e15") << 1e15 << 1e15 + 1;
+    QTest::newRow("whole range") << -1e308 << 1e308;
+  }
+  void tickLabelsNeverOverlap() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    constexpr double pixels = 400;
+    // Every label as wide as the widest a number can be, 21 characters.
+    const auto width = [](double) { return 21 * 7.0; };
+    const plot::Ticks ticks = plot::fittingTicks(low, high, pixels, 5, width);
+    QVERIFY(!ticks.values.empty());
+    for (std::size_t i = 0; i < ticks.values.size(); ++i) {
+      const double at = plot::fractionOf(ticks.values[i], low, high) * pixels;
+      QVERIFY(std::isfinite(at));
+      if (i > 0) QVERIFY(at - plot::fractionOf(ticks.values[i - 1], low, high) * pixels >= width(0));
+    }
+    QCOMPARE(plot::along(low, high, 0), low);
+    QCOMPARE(plot::along(low, high, 1), high);
+    QVERIFY(std::isfinite(plot::along(low, high, 0.5)));
+  }
+
   // Lines join what is continuous, and never a gap or a pole.
   void samplesSplitAtGapsAndPoles_data() {
     QTest::addColumn<int>("function");
@@ -165,6 +193,66 @@ class TestPlot : public QObject {
     QVERIFY(view->accessibleDescription().contains(QStringLiteral("sin(")));
     // The session is as it was.
     QCOMPARE(script::evaluateLine(interpreter, "x").shown(), std::string("near line 4: Variable \"x\" is undefined"));
+  }
+
+  // The ends of the range are read as the numbers they give, not their
+  // text of 15 digits; ranges up to the largest doubles plot.
+  void readsTheRangeAsNumbers_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("one apart at 1e15") << "1e15" << "1e15+1";
+    QTest::newRow("whole range") << "-1e308" << "1e308";
+    QTest::newRow("tiny") << "0" << "4e-323";
+  }
+  void readsTheRangeAsNumbers() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    script::Interpreter interpreter;
+    PlotPanel panel(interpreter);
+    panel.resize(500, 400);
+    panel.expressionField()->setText(QStringLiteral("x"));
+    panel.findChild<QLineEdit*>(QStringLiteral("plotFrom"))->setText(from);
+    panel.findChild<QLineEdit*>(QStringLiteral("plotTo"))->setText(to);
+    panel.replot();
+    QVERIFY(panel.findChild<QLabel*>(QStringLiteral("plotRangeError"))->isHidden());
+    QVERIFY(panel.findChild<QLabel*>(QStringLiteral("plotError"))->isHidden());
+    QCOMPARE(panel.view()->runsOf(0).size(), std::size_t(1));
+    QVERIFY(std::isfinite(panel.view()->viewBottom()) && std::isfinite(panel.view()->viewTop()));
+    QVERIFY(panel.view()->viewBottom() < panel.view()->viewTop());
+    QVERIFY(!panel.view()->image(QSize(400, 300)).isNull());
+  }
+
+  // A result the console cannot show is no point of the plot either.
+  void saysWhenPrintCannotShowTheResult() {
+    script::Interpreter interpreter;
+    script::evaluateLine(interpreter, "print = 1");
+    PlotPanel panel(interpreter);
+    panel.replot();
+    QVERIFY(panel.view()->runsOf(0).empty());
+    QCOMPARE(panel.findChild<QLabel*>(QStringLiteral("plotError"))->text(),
+             QStringLiteral("Cannot show the result: \"print\" is not a function"));
+  }
+
+  // Hundreds of curves: the list scrolls, the plot and Export stay in
+  // view, and the session changing hands the evaluation to the event loop
+  // a slice at a time instead of holding up the input.
+  void hundredsOfCurves() {
+    script::Interpreter interpreter;
+    script::evaluateLine(interpreter, "a = 1");
+    PlotPanel panel(interpreter);
+    panel.resize(420, 500);
+    for (int i = 1; i < 300; ++i) panel.addCurve(QStringLiteral("a*x + %1").arg(i));
+    panel.replot();
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QVERIFY(panel.view()->height() >= 160);
+    QWidget* exportButton = panel.findChild<QWidget*>(QStringLiteral("plotExport"));
+    QVERIFY(panel.rect().contains(QRect(exportButton->mapTo(&panel, QPoint(0, 0)), exportButton->size())));
+    script::evaluateLine(interpreter, "a = 2");
+    panel.refresh();
+    QVERIFY(panel.view()->resampling());
+    QTRY_VERIFY(!panel.view()->resampling());
+    QCOMPARE(panel.view()->runsOf(299).front().back().y, 2 * 10.0 + 299);
   }
 
   void describesWhereCurvesCrossZero() {
@@ -258,7 +346,7 @@ class TestPlot : public QObject {
     QCOMPARE(highest(), 20.0);
     line->setText(QStringLiteral("k = 3"));
     QTest::keyClick(line, Qt::Key_Return);
-    QCOMPARE(highest(), 30.0);
+    QTRY_COMPARE(highest(), 30.0);
   }
 };
 
