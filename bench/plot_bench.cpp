@@ -2,7 +2,8 @@
 // Time to plot: 1,000 samples of each curve evaluated and the plot drawn
 // (into an 800 x 600 image), in a session of 10,000 bindings and an object
 // of 10,000 members; median of 51 runs, for one curve, three curves, and a
-// curve with poles (tan), whose jumps are looked at more closely.
+// curve with poles (tan), whose jumps are looked at more closely; then 300
+// curves after the session changed, evaluated again from the event loop.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -75,5 +76,38 @@ int main(int argc, char* argv[]) {
   const double tan = medianMs(poles);
   std::printf("%-40s %8.2f ms\n", "tan(x), poles split", tan);
   std::printf("target (one curve under 16 ms): %s\n", one >= 0 && one < 16 ? "met" : "NOT met");
+
+  // 300 curves, and the session changes: what the input waits for (the
+  // refresh handed to the event loop), the longest the loop is held at a
+  // time while the curves are evaluated again, and the whole catch-up.
+  PlotPanel many(interpreter);
+  many.resize(800, 700);
+  many.expressionField()->setText(QStringLiteral("v1 * x"));
+  for (int i = 1; i < 300; ++i) many.addCurve(QStringLiteral("v%1 * x + o.m%1").arg(i));
+  many.replot();
+  std::vector<double> waits;
+  std::vector<double> slices;
+  std::vector<double> whole;
+  for (int run = 0; run < 11; ++run) {
+    script::evaluateLine(interpreter, "v1 = " + std::to_string(run));
+    QElapsedTimer timer;
+    timer.start();
+    many.refresh();
+    waits.push_back(double(timer.nsecsElapsed()) / 1e6);
+    double longest = 0;
+    while (many.view()->resampling()) {
+      QElapsedTimer slice;
+      slice.start();
+      QCoreApplication::processEvents();
+      longest = std::max(longest, double(slice.nsecsElapsed()) / 1e6);
+    }
+    slices.push_back(longest);
+    whole.push_back(double(timer.nsecsElapsed()) / 1e6);
+  }
+  for (auto* figures : {&waits, &slices, &whole}) std::sort(figures->begin(), figures->end());
+  std::printf("%-40s %8.2f ms\n", "300 curves: an input waits", waits[5]);
+  std::printf("%-40s %8.2f ms\n", "  the event loop held at most", slices[5]);
+  std::printf("%-40s %8.2f ms\n", "  all curves evaluated again", whole[5]);
+  std::printf("target (the loop held under 50 ms at a time): %s\n", slices[5] < 50 ? "met" : "NOT met");
   return 0;
 }

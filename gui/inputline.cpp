@@ -80,7 +80,7 @@ QString InputLine::take() {
   // stay in the undo history, and undoing it character by character would
   // freeze the window.
   setText(QString());
-  if (!history_.add(typed)) emit historyNotSaved();
+  emit historySaved(history_.add(typed));
   return typed;
 }
 

@@ -51,9 +51,9 @@ class InputLine : public QLineEdit {
  signals:
   // The line changed and is within the limit.
   void inputChanged(const QString& text);
-  // A taken input could not be saved in the history file (a full disk);
-  // it is kept in memory.
-  void historyNotSaved();
+  // Whether a taken input went into the history file; one that could not
+  // (a full disk) is kept in memory.
+  void historySaved(bool saved);
 
  protected:
   bool event(QEvent* event) override;

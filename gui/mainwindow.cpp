@@ -101,9 +101,12 @@ MainWindow::MainWindow(QWidget* parent)
   connect(edit->pushButton, &QPushButton::clicked, this, &MainWindow::evaluate);
   connect(input_, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
   connect(input_, &InputLine::inputChanged, this, &MainWindow::updatePreview);
-  connect(input_, &InputLine::historyNotSaved, this, [this] {
-    sayOnce(Trouble::History, tr("Inputs cannot be saved to the history file (is the disk full?). They are kept "
-                                 "while this window is open."));
+  connect(input_, &InputLine::historySaved, this, [this](bool saved) {
+    if (saved) {
+      troubleOver(Trouble::History);
+    } else {
+      sayOnce(Trouble::History, tr("Inputs are not saved to the history (is the disk full?); this window keeps them."));
+    }
   });
   input_->setNameSource([this](const QString& chain, const QString& prefix) { return namesFor(chain, prefix); });
   console_->setKeyboardTarget(input_);

@@ -100,6 +100,8 @@ class MainWindow : public QMainWindow {
   // once, in the status bar, and what was not written is kept in memory.
   enum class Trouble { History, Log };
   void sayOnce(Trouble trouble, const QString& message);
+  void troubleOver(Trouble trouble);
+  void showTroubles();
   QString sessionFolder() const;
   void nameForScreenReaders();
   void createVariablesDock();
@@ -136,6 +138,7 @@ class MainWindow : public QMainWindow {
   // How many of the previous session's inputs a stopped Continue ran.
   qsizetype resumeAt_ = 0;
   QMap<Trouble, QString> told_;
+  QLabel* troubleNote_ = nullptr;
   QWidget* continueBar_ = nullptr;
   QLabel* continueText_ = nullptr;
   QAction* continueAction_ = nullptr;

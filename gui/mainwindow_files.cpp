@@ -276,9 +276,11 @@ QString MainWindow::exportSession(const QString& path) const {
 
 // The skipped entries are left out, as in any session file.
 void MainWindow::logEntriesFrom(qsizetype first) {
-  if (!log_.append(sessionEntries(first)) && !log_.path().isEmpty()) {
-    sayOnce(Trouble::Log, tr("The session log cannot be written (is the disk full?). The session is kept in memory "
-                             "and written to it once there is room."));
+  if (log_.path().isEmpty()) return;
+  if (log_.append(sessionEntries(first))) {
+    troubleOver(Trouble::Log);
+  } else {
+    sayOnce(Trouble::Log, tr("The session log waits for room on the disk; it catches up once there is some."));
   }
 }
 
@@ -330,7 +332,24 @@ void MainWindow::reportFileError(const QString& message) {
 void MainWindow::sayOnce(Trouble trouble, const QString& message) {
   if (told_.contains(trouble)) return;
   told_.insert(trouble, message);
-  statusBar()->showMessage(told_.values().join(QLatin1Char(' ')));
+  showTroubles();
+}
+
+void MainWindow::troubleOver(Trouble trouble) {
+  if (told_.remove(trouble) > 0) showTroubles();
+}
+
+// What the window cannot keep, in a note at the foot of the window that
+// wraps rather than being cut off.
+void MainWindow::showTroubles() {
+  if (troubleNote_ == nullptr) {
+    troubleNote_ = new QLabel;
+    troubleNote_->setObjectName(QStringLiteral("troubleNote"));
+    troubleNote_->setWordWrap(true);
+    statusBar()->addWidget(troubleNote_, 1);
+  }
+  troubleNote_->setText(told_.values().join(QLatin1Char(' ')));
+  statusBar()->setVisible(!told_.isEmpty());
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

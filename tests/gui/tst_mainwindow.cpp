@@ -720,16 +720,26 @@ class TestMainWindow : public QObject {
     Window w;
     w.window.setDataFolder(folder.path());
     w.enter(QStringLiteral("1"));
-    QCOMPARE(w.window.statusBar()->currentMessage(), QString());
+    QVERIFY(w.window.findChild<QLabel*>(QStringLiteral("troubleNote")) == nullptr);
+    QLabel* note = nullptr;
     {
       const FileSizeLimit full(0);
       w.enter(QStringLiteral("2"));
-      QVERIFY(w.window.statusBar()->currentMessage().contains(QStringLiteral("history")));
-      w.window.statusBar()->clearMessage();
+      note = w.window.findChild<QLabel*>(QStringLiteral("troubleNote"));
+      QVERIFY(note != nullptr);
+      QVERIFY(note->text().contains(QStringLiteral("history")));
+      QVERIFY(note->text().contains(QStringLiteral("session log")));
+      note->clear();
       w.enter(QStringLiteral("3"));
-      QCOMPARE(w.window.statusBar()->currentMessage(), QString());
+      QCOMPARE(note->text(), QString());
     }
     QCOMPARE(w.line->history().entries(), QStringList({"1", "2", "3"}));
+    // Once there is room again, the log catches up and the note goes.
+    w.enter(QStringLiteral("4"));
+    QVERIFY(w.window.statusBar()->isHidden());
+    const QFileInfoList logs = QDir(folder.filePath(QStringLiteral("sessions"))).entryInfoList({QStringLiteral("*.calc")});
+    QCOMPARE(logs.size(), 1);
+    QCOMPARE(session::read(logs.first().filePath(), session::Source::Log).inputs.size(), 4);
   }
 #endif
 
