@@ -5,8 +5,10 @@
 // panel is shown and refreshed too. With --long: one input of a million
 // characters without a blank (1+1+...+1), from evaluate() to the repainted
 // console, and a resize of the window after it. With --session: a saved
-// session of 10,000 inputs opened, from the call to its end shown.
+// session of 10,000 inputs opened, from the call to its end shown. With
+// --continue N: the window's own log of N inputs continued.
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
@@ -128,12 +130,36 @@ int openSession(MainWindow& window) {
   return 0;
 }
 
+// The window's own log of `count` short inputs, left by a window that
+// ended, continued in this one: the time to its end shown.
+int continueLog(MainWindow& window, int count) {
+  QTemporaryDir folder;
+  QDir().mkpath(folder.filePath(QStringLiteral("sessions")));
+  {
+    QList<session::Entry> entries;
+    entries.reserve(count);
+    for (int i = 0; i < count; ++i) entries.append({QStringLiteral("n%1 = %2").arg(i % 1000).arg(i), QString::number(i)});
+    QFile file(folder.filePath(QStringLiteral("sessions/session-1.calc")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(session::write(entries)) < 0) return 1;
+  }
+  window.setDataFolder(folder.path());
+  QElapsedTimer timer;
+  timer.start();
+  const QString error = window.continuePreviousSession();
+  QApplication::processEvents();
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  std::printf("the window's log of %d inputs continued and its end shown in %.0f ms%s\n", count, ms,
+              error.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + error));
+  return error.isEmpty() ? 0 : 1;
+}
+
 int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   MainWindow window;
   window.resize(360, 520);
   window.show();
+  if (argc > 2 && QByteArray(argv[1]) == "--continue") return continueLog(window, QByteArray(argv[2]).toInt());
   if (argc > 1 && QByteArray(argv[1]) == "--long") {
     QApplication::processEvents();
     return longInput(window, window.findChild<QLineEdit*>(QStringLiteral("lineEdit")));

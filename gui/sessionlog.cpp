@@ -78,6 +78,7 @@ bool SessionLog::append(const QList<session::Entry>& entries) {
   if (!entries.isEmpty()) unwritten_ += session::writeEntries(entries).toStdString();
   // Written at once, so that a kill right after loses nothing.
   if (!unwritten_.empty() && file_.appendWhole(unwritten_)) unwritten_.clear();
+  finishContinuing();
   return complete();
 }
 
@@ -88,8 +89,18 @@ void SessionLog::continuing(const QString& from) {
 }
 
 void SessionLog::continued(const QString& from) {
-  forget(from);
-  if (!path_.isEmpty()) QFile::remove(continuingOf(path_));
+  // Without a log of its own this window holds the inputs in memory only:
+  // the continued log stays, to be offered again.
+  if (path_.isEmpty()) return;
+  continued_ = from;
+  finishContinuing();
+}
+
+void SessionLog::finishContinuing() {
+  if (continued_.isEmpty() || !complete()) return;
+  forget(continued_);
+  continued_.clear();
+  QFile::remove(continuingOf(path_));
 }
 
 QString SessionLog::previous(const QString& folder) {

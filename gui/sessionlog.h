@@ -33,7 +33,8 @@ class SessionLog {
   // under way): until done() says it holds all of it, a next start offers
   // `from`, which is complete, rather than this log.
   void continuing(const QString& from);
-  // The Continue is done: this log holds all that `from` held, which goes.
+  // The Continue is done: `from` goes as soon as this log holds all of it
+  // (at once, unless a full disk holds part of it back).
   void continued(const QString& from);
 
   // The newest log of a session that has ended (no window holds it), that
@@ -46,6 +47,10 @@ class SessionLog {
  private:
   frontend::File file_;
   std::unique_ptr<frontend::FileLock> lock_;
+  void finishContinuing();
+
   QString path_;
   std::string unwritten_;
+  // A continued session's log that goes once this one is complete.
+  QString continued_;
 };

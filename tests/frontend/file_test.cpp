@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/file.h"
 
+#include "tests/frontend/file_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #ifndef _WIN32
@@ -21,31 +21,12 @@
 namespace frontend {
 namespace {
 
-class FileTest : public ::testing::Test {
+class FileTest : public testing::FileFixture {
  protected:
-  void SetUp() override {
-    folder = std::filesystem::path(::testing::TempDir()) /
-             ("brantel-file-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    path = (folder / "file").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  static std::string contents(const std::string& of) {
-    std::ifstream file(of, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  void write(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
   // Nothing but `path` itself in the folder: no file written aside is left.
   bool aloneInFolder() const {
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()) == 1;
   }
-
-  std::filesystem::path folder;
-  std::string path;
 };
 
 TEST_F(FileTest, ReplacingWritesTheWholeFile) {

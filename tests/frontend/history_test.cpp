@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/history.h"
 
+#include "tests/frontend/file_fixture.h"
+
 #include <gtest/gtest.h>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -23,30 +25,7 @@ namespace frontend {
 namespace {
 
 // A history file of its own for each test, in a fresh folder.
-class HistoryFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("brantel-history-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    path = (folder_ / "history").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string contents() const {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  void write(const std::string& text) const { std::ofstream(path, std::ios::binary) << text; }
-
-  std::string path;
-
- private:
-  std::filesystem::path folder_;
-};
+using HistoryFileTest = testing::FileFixture;
 
 // Two sessions sharing the file, inputs alternating: compacting keeps the
 // newest inputs of both, not one session's own list.

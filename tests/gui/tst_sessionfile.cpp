@@ -213,6 +213,25 @@ class TestSessionFile : public QObject {
     for (const Recorded& entry : read.inputs) inputs.append(entry.input);
     QCOMPARE(inputs, QStringList({"before = 1", "during = 1+1+1+1", "after = 1"}));
   }
+
+  // A continued session's log goes only once this window's log holds all
+  // of it, not while a full disk holds part of it back.
+  void aContinuedLogGoesOnceThisOneHoldsIt() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
+    const QString old = writeTo(folder, "sessions/session-1.calc", "#!/usr/bin/env -S brantel-calc-cli -f\n1\n# 1\n");
+    SessionLog log;
+    QVERIFY(log.start(folder.path()));
+    log.continuing(old);
+    {
+      const FileSizeLimit full(quint64(QFileInfo(log.path()).size()));
+      QVERIFY(!log.append({{QStringLiteral("1"), QStringLiteral("1")}}));
+      log.continued(old);
+      QVERIFY(QFile::exists(old));
+    }
+    QVERIFY(log.append({}));
+    QVERIFY(!QFile::exists(old));
+  }
 #endif
 
   // Whether a log's window is still open is the system's lock, not a
@@ -264,6 +283,12 @@ class TestSessionFile : public QObject {
              "# Brantel Calc session\n\n````text\n" + transcript + "````\n");
     // A saved session holds what ran, without notes.
     QCOMPARE(session::write(entries).count('\n'), 7);
+    // Every entry whole, however long: the page is not laid out by the
+    // console.
+    const QString longInput = QStringLiteral("1") + QStringLiteral("+1").repeated(5'000);
+    const QByteArray page = session::exported({{longInput, QStringLiteral("5001")}}, session::ExportFormat::Html);
+    QVERIFY(page.contains(longInput.toUtf8()));
+    QVERIFY(!page.contains("characters)"));
   }
 };
 
