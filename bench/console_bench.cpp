@@ -19,8 +19,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "gui/mainwindow.h"
-#include "gui/sessionfile.h"
+#include "gui/window/mainwindow.h"
+#include "gui/session/sessionfile.h"
 #include "script/interpreter/interpreter.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "gui/plotpanel.h"
-#include "gui/plotview.h"
+#include "gui/plot/plotpanel.h"
+#include "gui/plot/plotview.h"
 #include "script/interpreter/interpreter.h"
 
 namespace {

@@ -1,0 +1,318 @@
+// SPDX-License-Identifier: MIT
+#include "gui/input/inputline.h"
+
+#include "gui/session/sessionfile.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QCompleter>
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QStringListModel>
+#include <QToolTip>
+#include <algorithm>
+#include <memory>
+
+#include "gui/session/sessionfile.h"
+
+namespace {
+
+bool isLineBreak(QChar c) {
+  return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator ||
+         c == QChar::ParagraphSeparator;
+}
+
+// Every line break as one blank, a CR LF pair included.
+QString breaksAsBlanks(QString text) {
+  if (std::none_of(text.cbegin(), text.cend(), isLineBreak)) return text;
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  for (QChar& c : text) {
+    if (isLineBreak(c)) c = QLatin1Char(' ');
+  }
+  return text;
+}
+
+bool isWordChar(QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_')); }
+
+}  // namespace
+
+InputLine::InputLine(QWidget* parent) : QLineEdit(parent) {
+  // One character more than we take, so that an insertion past the limit
+  // is seen (the line edit would otherwise cut it to fit without a word).
+  setMaxLength(maxInputLength + 1);
+  connect(this, &QLineEdit::textChanged, this, &InputLine::textChangedHere);
+  connect(this, &QLineEdit::cursorPositionChanged, this, [this](int, int position) {
+    if (text().size() <= maxInputLength) acceptedCursor_ = position;
+  });
+
+  completions_ = new QStringListModel(this);
+  completer_ = new QCompleter(completions_, this);
+  completer_->setWidget(this);
+  completer_->setCaseSensitivity(Qt::CaseSensitive);
+  completer_->setModelSorting(QCompleter::CaseSensitivelySortedModel);
+  completer_->setCompletionMode(QCompleter::PopupCompletion);
+  completer_->setMaxVisibleItems(10);
+  // A click on a name in the list. Queued: the completer may write its own
+  // choice into the line first.
+  connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, &InputLine::acceptCompletion,
+          Qt::QueuedConnection);
+  connect(this, &QLineEdit::textEdited, this, [this] { offerCompletions(false); });
+  // Keys reach the list while it is open; Tab, Enter and Escape are decided
+  // here, before the completer's own handling.
+  completer_->popup()->installEventFilter(this);
+}
+
+InputLine::~InputLine() = default;
+
+QAbstractItemView* InputLine::completionPopup() const { return completer_->popup(); }
+
+QString InputLine::take() {
+  const QString typed = text();
+  completer_->popup()->hide();
+  // Not clear(), which can be undone: each character of a long paste would
+  // stay in the undo history, and undoing it character by character would
+  // freeze the window.
+  setText(QString());
+  emit historySaved(history_.add(typed));
+  return typed;
+}
+
+QString InputLine::singleLine(QString text) {
+  while (!text.isEmpty() && isLineBreak(text.back())) text.chop(1);
+  return breaksAsBlanks(std::move(text));
+}
+
+// Whether inserting `text` over the selection keeps the line within the
+// limit. Checked before the line edit sees the text: its own cutting to the
+// maximum length is slow for long texts, and silent.
+bool InputLine::fits(const QString& text) const {
+  return this->text().size() - selectedText().size() + text.size() <= maxInputLength;
+}
+
+bool InputLine::insertChecked(const QString& text) {
+  const QString line = singleLine(text);
+  if (!fits(line)) {
+    refuseOverlong();
+    return false;
+  }
+  insert(line);
+  return true;
+}
+
+void InputLine::pasteText(const QString& text) {
+  if (!isReadOnly()) insertChecked(text);
+}
+
+// Takes back the change that made the line too long, whole. (The line
+// edit's own undo would take it back one character at a time.)
+void InputLine::refuseOverlong() {
+  const QSignalBlocker quiet(this);
+  setText(accepted_);
+  setCursorPosition(acceptedCursor_);
+  QToolTip::showText(mapToGlobal(QPoint(0, height())),
+                     tr("Not inserted: an input holds at most %L1 characters.").arg(maxInputLength), this);
+}
+
+// Every change: one that made the line too long is taken back; a line break
+// that came in some other way than a paste (an old history entry, say)
+// becomes a blank, so that the line always shows what is evaluated.
+void InputLine::textChangedHere(const QString& text) {
+  if (text.size() > maxInputLength) {
+    refuseOverlong();
+    return;
+  }
+  if (std::any_of(text.cbegin(), text.cend(), isLineBreak)) {
+    const QString before = breaksAsBlanks(text.left(cursorPosition()));
+    setText(before + breaksAsBlanks(text.mid(cursorPosition())));  // comes back here
+    setCursorPosition(int(before.size()));
+    return;
+  }
+  accepted_ = text;
+  emit inputChanged(text);
+}
+
+// Tab completes and never moves the focus out of the line.
+bool InputLine::event(QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
+      offerCompletions(true);
+      return true;
+    }
+  }
+  return QLineEdit::event(event);
+}
+
+void InputLine::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+    setText(event->key() == Qt::Key_Up ? history_.older(text()) : history_.newer(text()));
+    return;
+  }
+  if (event->matches(QKeySequence::Paste)) {
+    pasteText(QApplication::clipboard()->text());
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+// The middle button pastes the primary selection on X11.
+void InputLine::mouseReleaseEvent(QMouseEvent* event) {
+  QClipboard* clipboard = QApplication::clipboard();
+  if (event->button() == Qt::MiddleButton && clipboard->supportsSelection() && !isReadOnly()) {
+    deselect();
+    pasteText(clipboard->text(QClipboard::Selection));
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+// A session file dragged over the line is left to the window, which opens
+// it, instead of being taken as text (its path).
+void InputLine::dragEnterEvent(QDragEnterEvent* event) {
+  if (!session::filesIn(event->mimeData()).isEmpty()) {
+    event->ignore();
+    return;
+  }
+  QLineEdit::dragEnterEvent(event);
+}
+
+// A drop goes where the line edit puts it, as one line.
+void InputLine::dropEvent(QDropEvent* event) {
+  const QMimeData* mime = event->mimeData();
+  if (mime == nullptr || !mime->hasText()) {
+    QLineEdit::dropEvent(event);
+    return;
+  }
+  const QString line = singleLine(mime->text());
+  if (!fits(line)) {
+    event->ignore();
+    refuseOverlong();
+    return;
+  }
+  QMimeData cleaned;
+  cleaned.setText(line);
+  QDropEvent drop(event->position(), event->possibleActions(), &cleaned, event->buttons(), event->modifiers());
+  drop.setDropAction(event->dropAction());
+  QLineEdit::dropEvent(&drop);
+  event->setDropAction(drop.dropAction());
+  event->setAccepted(drop.isAccepted());
+}
+
+// The standard menu, with its Paste going the way the shortcut does, once
+// the menu has closed (closing it would hide a refusal's message at once).
+// The line edit names its actions only by their (translated) texts.
+void InputLine::contextMenuEvent(QContextMenuEvent* event) {
+  std::unique_ptr<QMenu> menu(createStandardContextMenu());
+  const QString pasteName = QCoreApplication::translate("QLineEdit", "&Paste");
+  bool pasteChosen = false;
+  for (QAction* action : menu->actions()) {
+    if (!action->text().startsWith(pasteName)) continue;
+    action->disconnect();
+    connect(action, &QAction::triggered, this, [&pasteChosen] { pasteChosen = true; });
+  }
+  menu->exec(event->globalPos());
+  if (pasteChosen) pasteText(QApplication::clipboard()->text());
+}
+
+// The names that complete the word before the cursor: members of the value
+// a chain names after "chain.", global names otherwise; nothing inside a
+// number. Sorted, so that a name typed exactly comes first.
+QStringList InputLine::offersAtCursor() {
+  const QString line = text();
+  const qsizetype cursor = cursorPosition();
+  qsizetype start = cursor;
+  while (start > 0 && isWordChar(line.at(start - 1))) --start;
+  const QString prefix = line.mid(start, cursor - start);
+  completionPrefix_ = prefix;
+  completionText_ = line;
+  completionCursor_ = cursor;
+
+  const bool afterDot = start > 0 && line.at(start - 1) == QLatin1Char('.');
+  const bool inNumber = (!prefix.isEmpty() && prefix.at(0).isDigit()) ||
+                        (afterDot && start > 1 && line.at(start - 2).isDigit());
+  if (inNumber || (!afterDot && prefix.isEmpty()) || !names_) return {};
+  QString chain;
+  if (afterDot) {
+    qsizetype chainStart = start - 1;
+    while (chainStart > 0 && (isWordChar(line.at(chainStart - 1)) || line.at(chainStart - 1) == QLatin1Char('.'))) {
+      --chainStart;
+    }
+    chain = line.mid(chainStart, start - 1 - chainStart);
+    if (chain.isEmpty()) return {};
+  }
+  QStringList offers = names_(chain, prefix);
+  offers.sort(Qt::CaseSensitive);
+  if (offers.size() > mostOffered) offers.resize(mostOffered);
+  return offers;
+}
+
+// Shows the names that complete the word at the cursor, none of them
+// highlighted: Enter then still evaluates the line as typed. On Tab, a
+// single name is taken at once.
+void InputLine::offerCompletions(bool onTab) {
+  QAbstractItemView* popup = completer_->popup();
+  const QStringList offers = offersAtCursor();
+  const bool completes =
+      std::any_of(offers.cbegin(), offers.cend(), [this](const QString& name) { return name != completionPrefix_; });
+  if (!completes) {
+    popup->hide();
+    return;
+  }
+  if (onTab && offers.size() == 1) {
+    popup->hide();
+    acceptCompletion(offers.first());
+    return;
+  }
+  completions_->setStringList(offers);
+  completer_->setCompletionPrefix(completionPrefix_);
+  completer_->complete();
+  popup->setCurrentIndex(QModelIndex());
+}
+
+// Puts the chosen name in place of the word it completes, in the line as it
+// was when the names were offered.
+void InputLine::acceptCompletion(const QString& completion) {
+  const qsizetype start = completionCursor_ - completionPrefix_.size();
+  const QString line = completionText_.left(start) + completion + completionText_.mid(completionCursor_);
+  if (line.size() > maxInputLength) return;
+  setText(line);
+  setCursorPosition(int(start + completion.size()));
+}
+
+// The open list of names: Tab takes the highlighted name (the first when
+// none is); Enter takes it only when the user has moved to one with the
+// arrow keys, and otherwise evaluates the line as typed; Escape closes the
+// list and leaves the line alone.
+bool InputLine::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != completer_->popup() || event->type() != QEvent::KeyPress) {
+    return QLineEdit::eventFilter(watched, event);
+  }
+  QAbstractItemView* popup = completer_->popup();
+  const QModelIndex current = popup->currentIndex();
+  switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Tab: {
+      const QModelIndex chosen = current.isValid() ? current : popup->model()->index(0, 0);
+      popup->hide();
+      if (chosen.isValid()) acceptCompletion(chosen.data().toString());
+      return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      popup->hide();
+      if (current.isValid()) {
+        acceptCompletion(current.data().toString());
+      } else {
+        QCoreApplication::sendEvent(this, event);
+      }
+      return true;
+    case Qt::Key_Escape: popup->hide(); return true;
+    default: return false;
+  }
+}

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: MIT
+#include "gui/plot/plotmath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace plot {
+
+double along(double low, double high, double t) { return std::lerp(low, high, t); }
+
+double fractionOf(double x, double low, double high) {
+  // In halves, so that neither difference overflows.
+  return (x / 2 - low / 2) / (high / 2 - low / 2);
+}
+
+Ticks niceTicks(double low, double high, int wanted) {
+  Ticks ticks;
+  if (!std::isfinite(low) || !std::isfinite(high) || !(low < high) || wanted < 1) return ticks;
+  // Divided before subtracting, so that a range wider than the largest
+  // double still has a step.
+  const double raw = high / wanted - low / wanted;
+  double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+  // Below the smallest double a power of ten is zero: no step is smaller
+  // than that double.
+  if (!(magnitude > 0)) magnitude = std::numeric_limits<double>::denorm_min();
+  const double normal = raw / magnitude;
+  const double factor = normal < 1.5 ? 1 : normal < 3 ? 2 : normal < 7 ? 5 : 10;
+  ticks.step = factor * magnitude;
+  if (!std::isfinite(ticks.step) || ticks.step <= 0) return ticks;
+  // Each tick is a whole multiple of the step, computed afresh, so that no
+  // error piles up from one tick to the next.
+  // A bound that is itself a multiple, up to rounding, is a tick.
+  const double first = std::ceil(low / ticks.step - 1e-9);
+  const double last = std::floor(high / ticks.step + 1e-9);
+  for (double k = first; k <= last && ticks.values.size() < 1000; ++k) {
+    double value = k * ticks.step;
+    if (std::fabs(value) < ticks.step * 1e-9) value = 0.0;
+    // Near the smallest doubles two multiples can round to one value.
+    if (ticks.values.empty() || value > ticks.values.back()) ticks.values.push_back(value);
+  }
+  return ticks;
+}
+
+Ticks fittingTicks(double low, double high, double pixels, int wanted, const std::function<double(double)>& labelWidth) {
+  for (int count = std::max(1, wanted);; --count) {
+    Ticks ticks = niceTicks(low, high, count);
+    bool fits = true;
+    for (std::size_t i = 1; i < ticks.values.size() && fits; ++i) {
+      // Centred under their ticks, with a gap between them.
+      const double apart = fractionOf(ticks.values[i], low, high) * pixels - fractionOf(ticks.values[i - 1], low, high) * pixels;
+      fits = apart >= (labelWidth(ticks.values[i]) + labelWidth(ticks.values[i - 1])) / 2 + 8;
+    }
+    if (fits) return ticks;
+    if (count == 1) {
+      // Not even two labels fit: one is shown.
+      if (!ticks.values.empty()) ticks.values.resize(1);
+      return ticks;
+    }
+  }
+}
+
+namespace {
+
+// Whether a pole lies between two samples that jump across zero by more
+// than `span`: the interval is halved towards the change of sign until the
+// jump is within the span (a steep but continuous stretch), or a value
+// falls outside the two it lies between, or fails (a pole).
+bool pole(Point a, Point b, double span, const std::function<std::optional<double>(double)>& at) {
+  if ((a.y < 0) == (b.y < 0) || std::fabs(b.y - a.y) <= span) return false;
+  for (int halvings = 0; halvings < 40; ++halvings) {
+    const double x = (a.x + b.x) / 2;
+    if (x == a.x || x == b.x) break;
+    const std::optional<double> y = at(x);
+    if (!y || !std::isfinite(*y) || *y < std::min(a.y, b.y) || *y > std::max(a.y, b.y)) return true;
+    if ((a.y < 0) != (*y < 0)) {
+      b = {x, *y};
+    } else {
+      a = {x, *y};
+    }
+    if (std::fabs(b.y - a.y) <= span) return false;
+  }
+  // Down to neighbouring doubles and still apart by more than the span.
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::vector<Point>> runs(const std::vector<Point>& samples, double span,
+                                     const std::function<std::optional<double>(double)>& at) {
+  std::vector<std::vector<Point>> result;
+  std::vector<Point> run;
+  const auto close = [&] {
+    if (!run.empty()) result.push_back(std::move(run));
+    run.clear();
+  };
+  for (const Point& point : samples) {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) {
+      close();
+      continue;
+    }
+    if (!run.empty() && pole(run.back(), point, span, at)) close();
+    run.push_back(point);
+  }
+  close();
+  return result;
+}
+
+Range visibleRange(const std::vector<std::vector<Point>>& curves) {
+  std::vector<double> ys;
+  for (const auto& run : curves) {
+    for (const Point& point : run) ys.push_back(point.y);
+  }
+  if (ys.empty()) return {-1, 1};
+  std::sort(ys.begin(), ys.end());
+  double low = ys.front();
+  double high = ys.back();
+  // Near a pole a few values dwarf all the others: most values decide.
+  const auto at = [&](double share) { return ys[static_cast<std::size_t>(share * double(ys.size() - 1))]; };
+  const double lowShare = at(0.02);
+  const double highShare = at(0.98);
+  // Widths in halves, which cannot overflow.
+  if (high / 2 - low / 2 > 10 * (highShare / 2 - lowShare / 2)) {
+    low = lowShare;
+    high = highShare;
+  }
+  const auto finite = [](double y) {
+    return std::clamp(y, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
+  };
+  if (!(high / 2 - low / 2 > 0.5e-12 * std::max(1.0, std::fabs(low)))) {
+    const double around = std::max(1.0, std::fabs(low) * 0.1);
+    return {finite(low - around), finite(high + around)};
+  }
+  const double margin = (high / 2 - low / 2) * 0.1;
+  return {finite(low - margin), finite(high + margin)};
+}
+
+std::vector<double> zeroCrossings(const std::vector<std::vector<Point>>& runs) {
+  std::vector<double> crossings;
+  for (const auto& run : runs) {
+    for (std::size_t i = 0; i < run.size(); ++i) {
+      const Point& a = run[i];
+      if (a.y == 0) {
+        if (crossings.empty() || crossings.back() != a.x) crossings.push_back(a.x);
+        continue;
+      }
+      if (i + 1 == run.size()) break;
+      const Point& b = run[i + 1];
+      if (b.y != 0 && (a.y < 0) != (b.y < 0)) crossings.push_back(a.x + (b.x - a.x) * (a.y / (a.y - b.y)));
+    }
+  }
+  return crossings;
+}
+
+}  // namespace plot

@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: MIT
+#include "gui/session/sessionlog.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString sessionsFolder(const QString& folder) { return folder + QStringLiteral("/sessions"); }
+
+std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Held by the window that writes the log, and let go of by the system when
+// that window ends, however it ends.
+QString lockOf(const QString& path) { return path + QStringLiteral(".lock"); }
+
+// Beside a log that is taking in an ended session: that session's file
+// name, until the log holds all of it.
+QString continuingOf(const QString& path) { return path + QStringLiteral(".continuing"); }
+
+// Whether a window still writes this log.
+bool inUse(const QString& path) { return !frontend::FileLock(native(lockOf(path))).held(); }
+
+// The log a Continue into `path` took only part of, while that log is
+// still there; empty otherwise.
+QString partlyContinued(const QString& path) {
+  QFile note(continuingOf(path));
+  if (!note.open(QIODevice::ReadOnly)) return {};
+  const QString from = QFileInfo(path).dir().filePath(QString::fromUtf8(note.readAll()));
+  return QFileInfo::exists(from) ? from : QString();
+}
+
+// The logs in the folder, newest first.
+QFileInfoList logsIn(const QString& folder) {
+  return QDir(sessionsFolder(folder))
+      .entryInfoList({QStringLiteral("*.") + QLatin1String(session::extension)}, QDir::Files, QDir::Time);
+}
+
+// Whether the log holds more than its first line.
+bool hasInputs(const QFileInfo& log) {
+  return log.size() > qint64(sizeof(session::firstLine));
+}
+
+}  // namespace
+
+bool SessionLog::start(const QString& folder) {
+  const QString where = sessionsFolder(folder);
+  if (!QDir().mkpath(where)) return false;
+  // Ended sessions beyond the newest few, and those that never had an
+  // input, are not worth offering.
+  qsizetype ended = 0;
+  for (const QFileInfo& log : logsIn(folder)) {
+    if (inUse(log.filePath())) continue;
+    if (!hasInputs(log) || ++ended > kept) forget(log.filePath());
+  }
+  const QString name = QStringLiteral("session-%1-%2.%3")
+                           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(QLatin1String(session::extension));
+  const QString path = where + QLatin1Char('/') + name;
+  lock_ = std::make_unique<frontend::FileLock>(native(lockOf(path)));
+  file_ = frontend::File(native(path), frontend::File::Mode::Append);
+  if (!lock_->held() || !file_.isRegular() || !file_.appendWhole(session::write({}).toStdString())) {
+    file_ = frontend::File();
+    lock_.reset();
+    QFile::remove(path);
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+bool SessionLog::append(const QList<session::Entry>& entries) {
+  if (!file_.isOpen()) return false;
+  if (!entries.isEmpty()) unwritten_ += session::writeEntries(entries).toStdString();
+  // Written at once, so that a kill right after loses nothing.
+  if (!unwritten_.empty() && file_.appendWhole(unwritten_)) unwritten_.clear();
+  finishContinuing();
+  return complete();
+}
+
+void SessionLog::continuing(const QString& from) {
+  if (path_.isEmpty()) return;
+  QFile note(continuingOf(path_));
+  if (note.open(QIODevice::WriteOnly)) note.write(QFileInfo(from).fileName().toUtf8());
+}
+
+void SessionLog::continued(const QString& from) {
+  // Without a log of its own this window holds the inputs in memory only:
+  // the continued log stays, to be offered again.
+  if (path_.isEmpty()) return;
+  continued_ = from;
+  finishContinuing();
+}
+
+void SessionLog::finishContinuing() {
+  if (continued_.isEmpty() || !complete()) return;
+  forget(continued_);
+  continued_.clear();
+  QFile::remove(continuingOf(path_));
+}
+
+QString SessionLog::previous(const QString& folder) {
+  for (const QFileInfo& log : logsIn(folder)) {
+    if (hasInputs(log) && !inUse(log.filePath()) && partlyContinued(log.filePath()).isEmpty()) {
+      return log.filePath();
+    }
+  }
+  return {};
+}
+
+void SessionLog::forget(const QString& path) {
+  QFile::remove(path);
+  QFile::remove(lockOf(path));
+  QFile::remove(continuingOf(path));
+}

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+// The window's session as it goes: every input and what it showed, appended
+// to a session file in the data folder as soon as it is shown, so that the
+// next start can offer to continue it, even after a crash or a kill. Each
+// window keeps a log of its own, locked while the window is open.
+#pragma once
+
+#include <QString>
+#include <memory>
+#include <string>
+
+#include "frontend/file.h"
+#include "gui/session/sessionfile.h"
+
+class SessionLog {
+ public:
+  // How many ended sessions are kept for continuing; older ones go.
+  static constexpr qsizetype kept = 10;
+
+  // Starts a new log in `folder`'s "sessions" folder; false when it cannot
+  // be written (the session then simply is not kept).
+  bool start(const QString& folder);
+  // Appends inputs and their outputs, each append whole or not at all.
+  // What cannot be written (a full disk) is kept and written first with the
+  // next append, so the log never holds a torn line and, once there is
+  // room, misses nothing. False while something is left unwritten.
+  bool append(const QList<session::Entry>& entries);
+  // Whether everything appended so far is in the file.
+  bool complete() const { return unwritten_.empty(); }
+  QString path() const { return path_; }
+
+  // Notes that this log is taking in the ended session `from` (a Continue
+  // under way): until done() says it holds all of it, a next start offers
+  // `from`, which is complete, rather than this log.
+  void continuing(const QString& from);
+  // The Continue is done: `from` goes as soon as this log holds all of it
+  // (at once, unless a full disk holds part of it back).
+  void continued(const QString& from);
+
+  // The newest log of a session that has ended (no window holds it), that
+  // has at least one input and that no unfinished Continue took only part
+  // of; empty when there is none.
+  static QString previous(const QString& folder);
+  // Removes an ended session's log.
+  static void forget(const QString& path);
+
+ private:
+  frontend::File file_;
+  std::unique_ptr<frontend::FileLock> lock_;
+  void finishContinuing();
+
+  QString path_;
+  std::string unwritten_;
+  // A continued session's log that goes once this one is complete.
+  QString continued_;
+};

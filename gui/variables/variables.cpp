@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: MIT
+#include "gui/variables/variables.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStringList>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/enginetext.h"
+#include "script/interpreter/interpreter.h"
+#include "script/runtime/natives.h"
+
+namespace {
+
+QString kindName(const script::Value& value) {
+  switch (value.kind) {
+    case script::ValueKind::Undefined: return QStringLiteral("Undefined");
+    case script::ValueKind::Number: return QStringLiteral("Number");
+    case script::ValueKind::Function: return QStringLiteral("Function");
+    case script::ValueKind::Object: return QStringLiteral("Object");
+  }
+  return QString();
+}
+
+}  // namespace
+
+VariablesModel::VariablesModel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QObject* parent)
+    : QAbstractItemModel(parent),
+      interpreter_(interpreter),
+      builtIns_(std::move(builtIns)),
+      root_(std::make_unique<Node>()) {
+  std::sort(builtIns_.begin(), builtIns_.end());
+  refresh();
+}
+
+VariablesModel::~VariablesModel() = default;
+
+void VariablesModel::refresh() {
+  beginResetModel();
+  root_ = std::make_unique<Node>();
+  fillGlobals();
+  endResetModel();
+}
+
+void VariablesModel::clear() {
+  beginResetModel();
+  root_ = std::make_unique<Node>();
+  root_->fetched = true;
+  group_ = nullptr;
+  endResetModel();
+}
+
+void VariablesModel::setFilter(const QString& filter) {
+  filter_ = filter;
+  refresh();
+}
+
+void VariablesModel::add(Node& node, QString name, const script::Value& value) {
+  auto child = std::make_unique<Node>();
+  child->parent = &node;
+  child->row = int(node.children.size());
+  child->name = std::move(name);
+  child->value = &value;
+  node.children.push_back(std::move(child));
+}
+
+// The user's names at the top level, then the group of built-in names
+// (pi, sin, ...), each in byte order.
+void VariablesModel::fillGlobals() {
+  root_->fetched = true;
+  auto group = std::make_unique<Node>();
+  group->parent = root_.get();
+  group->name = tr("Built-in");
+  group->fetched = true;
+  interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
+    QString shown = fromEngine(name);
+    if (!filter_.isEmpty() && !shown.contains(filter_, Qt::CaseInsensitive)) return;
+    const bool builtIn = std::binary_search(builtIns_.begin(), builtIns_.end(), name);
+    add(builtIn ? *group : *root_, std::move(shown), value);
+  });
+  group_ = nullptr;
+  if (!group->children.empty()) {
+    group->row = int(root_->children.size());
+    group_ = group.get();
+    root_->children.push_back(std::move(group));
+  }
+}
+
+void VariablesModel::fillMembers(Node& node) {
+  node.fetched = true;
+  node.children.reserve(node.value->members.size());
+  for (const auto& [name, member] : node.value->members) add(node, fromEngine(name), member);
+}
+
+VariablesModel::Node* VariablesModel::nodeOf(const QModelIndex& index) const {
+  return index.isValid() ? static_cast<Node*>(index.internalPointer()) : root_.get();
+}
+
+QModelIndex VariablesModel::builtInGroup() const {
+  return group_ != nullptr ? createIndex(group_->row, 0, group_) : QModelIndex();
+}
+
+QString VariablesModel::chain(const QModelIndex& index) const {
+  QStringList names;
+  for (const Node* node = nodeOf(index); node != nullptr && node->value != nullptr; node = node->parent) {
+    names.prepend(node->name);
+  }
+  return names.join(QLatin1Char('.'));
+}
+
+QModelIndex VariablesModel::index(int row, int column, const QModelIndex& parent) const {
+  const Node* node = nodeOf(parent);
+  if (row < 0 || column < 0 || column >= ColumnCount || std::size_t(row) >= node->children.size()) return {};
+  return createIndex(row, column, node->children[std::size_t(row)].get());
+}
+
+QModelIndex VariablesModel::parent(const QModelIndex& child) const {
+  const Node* node = nodeOf(child);
+  if (!child.isValid() || node->parent == root_.get()) return {};
+  return createIndex(node->parent->row, 0, node->parent);
+}
+
+int VariablesModel::rowCount(const QModelIndex& parent) const {
+  if (parent.isValid() && parent.column() != 0) return 0;
+  return int(nodeOf(parent)->children.size());
+}
+
+int VariablesModel::columnCount(const QModelIndex&) const { return ColumnCount; }
+
+bool VariablesModel::hasChildren(const QModelIndex& parent) const {
+  const Node* node = nodeOf(parent);
+  if (parent.isValid() && parent.column() != 0) return false;
+  if (node->fetched) return !node->children.empty();
+  return !node->value->members.empty();
+}
+
+bool VariablesModel::canFetchMore(const QModelIndex& parent) const {
+  const Node* node = nodeOf(parent);
+  return !node->fetched && !node->value->members.empty();
+}
+
+void VariablesModel::fetchMore(const QModelIndex& parent) {
+  Node* node = nodeOf(parent);
+  if (node->fetched) return;
+  const auto count = int(node->value->members.size());
+  beginInsertRows(parent, 0, count - 1);
+  fillMembers(*node);
+  endInsertRows();
+}
+
+QVariant VariablesModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
+  const Node* node = nodeOf(index);
+  if (node->value == nullptr) return index.column() == NameColumn && role == Qt::DisplayRole ? node->name : QVariant();
+  switch (index.column()) {
+    case NameColumn: return role == Qt::ToolTipRole ? chain(index) : node->name;
+    case KindColumn: return kindName(*node->value);
+    case TextColumn: {
+      const std::string text = script::printText(*node->value);
+      return fromEngine(text);
+    }
+    default: return {};
+  }
+}
+
+QVariant VariablesModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  switch (section) {
+    case NameColumn: return tr("Name");
+    case KindColumn: return tr("Kind");
+    case TextColumn: return tr("Value");
+    default: return {};
+  }
+}
+
+VariablesPanel::VariablesPanel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QWidget* parent)
+    : QWidget(parent), model_(new VariablesModel(interpreter, std::move(builtIns), this)) {
+  filter_ = new QLineEdit;
+  filter_->setObjectName(QStringLiteral("variablesFilter"));
+  filter_->setPlaceholderText(tr("Filter"));
+  filter_->setClearButtonEnabled(true);
+  filter_->setAccessibleName(tr("Filter variables"));
+  if (auto* clear = filter_->findChild<QToolButton*>()) clear->setAccessibleName(tr("Clear filter"));
+  view_ = new QTreeView;
+  view_->setObjectName(QStringLiteral("variables"));
+  view_->setAccessibleName(tr("Variables"));
+  view_->setAccessibleDescription(tr("Every variable with its kind and value; objects open into their members"));
+  view_->setModel(model_);
+  view_->setUniformRowHeights(true);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setFocusPolicy(Qt::ClickFocus);
+  view_->header()->setStretchLastSection(true);
+  view_->header()->setSectionResizeMode(VariablesModel::NameColumn, QHeaderView::ResizeToContents);
+  view_->header()->setSectionResizeMode(VariablesModel::KindColumn, QHeaderView::ResizeToContents);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(filter_);
+  layout->addWidget(view_);
+
+  connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    model_->setFilter(text);
+    // While filtering, the matching built-in names are shown, not folded away.
+    if (!text.isEmpty()) view_->expand(model_->builtInGroup());
+  });
+  connect(view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
+    const QString chain = model_->chain(index);
+    if (!chain.isEmpty()) emit insertRequested(chain);
+  });
+}
+
+// The tree lets go of the session's values before the model goes.
+VariablesPanel::~VariablesPanel() { view_->setModel(nullptr); }
+
+void VariablesPanel::refresh(bool shown) {
+  if (shown) {
+    model_->refresh();
+    if (!filter_->text().isEmpty()) view_->expand(model_->builtInGroup());
+  } else {
+    model_->clear();
+  }
+}

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include "gui/window/mainwindow.h"
+#include "gui/window/welcome.h"
+
+// The welcome dialog while it runs. It is made visible before exec(), so
+// Qt does not register it as the modal widget; look for it by type.
+static QWidget* visibleWelcome() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<Welcome*>(widget) != nullptr && widget->isVisible()) return widget;
+  }
+  return nullptr;
+}
+#include "gui/app/startup.h"
+
+// The settings every test here uses: INI files in a temporary folder, on
+// every platform (Windows would otherwise use the registry, the user's own).
+static QTemporaryDir settingsFolder;
+static QSettings testSettings() {
+  return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Brantel Soft"),
+                   QStringLiteral("Brantel Calc"));
+}
+
+struct StartResult {
+  bool dialogShown = false;
+  bool windowHiddenMeanwhile = false;
+  bool windowShownAfter = false;
+};
+
+class TestStartup : public QObject {
+  Q_OBJECT
+
+ private:
+  // Runs start-up, closing the welcome dialog if it appears.
+  static StartResult start(QSettings& settings) {
+    MainWindow window;
+    StartResult result;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (QWidget* modal = visibleWelcome()) {
+        result.dialogShown = true;
+        result.windowHiddenMeanwhile = !window.isVisible();
+        modal->close();
+      }
+    });
+    poll.start();
+    showOnStart(window, settings);
+    result.windowShownAfter = window.isVisible();
+    return result;
+  }
+
+ private slots:
+  void initTestCase() {
+    QVERIFY(settingsFolder.isValid());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+  }
+
+  void init() {
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("No matching signal")));
+    testSettings().clear();
+  }
+
+  void settingsStayInTheTestFolder() {
+    QSettings settings = testSettings();
+    QVERIFY(settings.fileName().startsWith(settingsFolder.path()));
+  }
+
+  void firstStartShowsTheWelcomeDialogFirst() {
+    QSettings settings = testSettings();
+    QVERIFY(!settings.contains(QStringLiteral("Welcome")));
+    const StartResult result = start(settings);
+    QVERIFY(result.dialogShown);
+    QVERIFY(result.windowHiddenMeanwhile);
+    QVERIFY(result.windowShownAfter);
+    QCOMPARE(settings.value(QStringLiteral("Welcome")).toBool(), true);
+  }
+
+  void laterStartShowsNoDialog() {
+    QSettings settings = testSettings();
+    settings.setValue(QStringLiteral("Welcome"), true);
+    const StartResult result = start(settings);
+    QVERIFY(!result.dialogShown);
+    QVERIFY(result.windowShownAfter);
+  }
+
+  void storedFalseShowsTheDialogAgain() {
+    QSettings settings = testSettings();
+    settings.setValue(QStringLiteral("Welcome"), false);
+    const StartResult result = start(settings);
+    QVERIFY(result.dialogShown);
+    QCOMPARE(settings.value(QStringLiteral("Welcome")).toBool(), true);
+  }
+
+  // Files in the settings' place that must never be opened: a FIFO would
+  // block start-up for ever, a device or folder would be replaced on save.
+  void unusableSettingsFilesAreLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("missing") << "missing" << true;
+    QTest::newRow("regular file") << "file" << true;
+    QTest::newRow("link to a regular file") << "link to file" << true;
+    QTest::newRow("fifo") << "fifo" << false;
+    QTest::newRow("folder") << "folder" << false;
+    QTest::newRow("link to a device") << "link to device" << false;
+    QTest::newRow("organisation file is a fifo") << "organisation fifo" << false;
+  }
+
+  void unusableSettingsFilesAreLeftAlone() {
+    QFETCH(QString, kind);
+    QFETCH(bool, usable);
+    const QString folder = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME")) + QStringLiteral("/Brantel Soft");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Brantel Calc.conf");
+    const QString organisationPath = folder + QStringLiteral(".conf");
+    const QString target = folder + QStringLiteral("/target.conf");
+    QFile::remove(path);
+    if (kind == QLatin1String("file")) {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (kind == QLatin1String("link to file")) {
+      QFile file(target);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QVERIFY(QFile::link(target, path));
+    } else if (kind == QLatin1String("fifo")) {
+      QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("folder")) {
+      QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("link to device")) {
+      QVERIFY(QFile::link(QStringLiteral("/dev/null"), path));
+    } else if (kind == QLatin1String("organisation fifo")) {
+      QCOMPARE(mkfifo(QFile::encodeName(organisationPath).constData(), 0600), 0);
+    }
+    const bool result = settingsStoreUsable(QStringLiteral("Brantel Soft"), QStringLiteral("Brantel Calc"));
+    QDir(path).removeRecursively();
+    QFile::remove(path);
+    QFile::remove(organisationPath);
+    QFile::remove(target);
+    QCOMPARE(result, usable);
+  }
+
+  void withoutASettingsStoreEveryStartIsAFirstStart() {
+    MainWindow window;
+    bool dialogShown = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (QWidget* modal = visibleWelcome()) {
+        dialogShown = true;
+        modal->close();
+      }
+    });
+    poll.start();
+    showOnStart(window, nullptr);
+    QVERIFY(dialogShown);
+    QVERIFY(window.isVisible());
+  }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
