@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "frontend/completion.h"
 #include "script/runtime/format.h"
 #include "script/scanner/chars.h"
 #include "script/scanner/encoding.h"
@@ -96,21 +97,16 @@ void Session::skipComment() {
 }
 
 std::vector<std::string> Session::completions(std::string_view word) {
-  std::vector<std::string> found;
   const std::size_t dot = word.rfind('.');
-  const std::string_view prefix = dot == std::string_view::npos ? word : word.substr(dot + 1);
-  const auto offer = [&](std::string_view name) {
-    if (name.starts_with(prefix)) {
-      found.push_back(dot == std::string_view::npos ? std::string(name)
-                                                    : std::string(word.substr(0, dot + 1)) + std::string(name));
-    }
-  };
   if (dot == std::string_view::npos) {
-    if (word.empty() || (word[0] >= '0' && word[0] <= '9')) return found;
-    interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value&) { offer(name); });
-  } else if (const script::Value* value = interpreter_.find(word.substr(0, dot))) {
-    for (const auto& [name, member] : value->members) offer(std::string_view(name));
+    // A number is no name to complete.
+    if (word.empty() || (word[0] >= '0' && word[0] <= '9')) return {};
+    return frontend::completionsOf(interpreter_, {}, word);
   }
+  // The whole word is what the line editor replaces: each member comes
+  // with the chain before it.
+  std::vector<std::string> found = frontend::completionsOf(interpreter_, word.substr(0, dot), word.substr(dot + 1));
+  for (std::string& name : found) name.insert(0, word.substr(0, dot + 1));
   return found;
 }
 

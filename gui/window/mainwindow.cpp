@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 
+#include "frontend/completion.h"
 #include "gui/console/consoleview.h"
 #include "gui/enginetext.h"
 #include "gui/input/inputline.h"
@@ -374,19 +375,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // members of the value `chain` names.
 QStringList MainWindow::namesFor(const QString& chain, const QString& prefix) const {
   QStringList names;
-  const QByteArray prefixBytes = prefix.toLatin1();
-  const std::string_view wanted(prefixBytes.constData(), std::size_t(prefixBytes.size()));
-  const auto offer = [&](std::string_view name) {
-    if (names.size() < InputLine::mostOffered && name.starts_with(wanted)) names.append(fromEngine(name));
-  };
-  if (chain.isEmpty()) {
-    interpreter->globalScope().forEachBinding([&](std::string_view name, const script::Value&) { offer(name); });
-  } else {
-    const QByteArray chainBytes = chain.toLatin1();
-    const script::Value* value = interpreter->find(std::string_view(chainBytes.constData(), std::size_t(chainBytes.size())));
-    if (value != nullptr) {
-      for (const auto& [name, member] : value->members) offer(std::string_view(name));
-    }
+  for (const std::string& name :
+       frontend::completionsOf(*interpreter, chain.toLatin1().toStdString(), prefix.toLatin1().toStdString(),
+                               InputLine::mostOffered)) {
+    names.append(fromEngine(name));
   }
   return names;
 }

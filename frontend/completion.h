@@ -1,0 +1,24 @@
+// SPDX-License-Identifier: MIT
+// Name and member completion, asked of the engine, for every front end.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace script {
+class Interpreter;
+}
+
+namespace frontend {
+
+// The names that may complete `prefix`: the members of the value that
+// `chain` names ("o.a" before "o.a.pre"), or the session's bindings when
+// `chain` is empty; in the engine's text, in order, at most `most` of
+// them. Nothing is created, and a chain that names nothing has none.
+std::vector<std::string> completionsOf(script::Interpreter& interpreter, std::string_view chain, std::string_view prefix,
+                                       std::size_t most = std::numeric_limits<std::size_t>::max());
+
+}  // namespace frontend
