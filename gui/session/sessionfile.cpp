@@ -14,14 +14,6 @@
 namespace session {
 namespace {
 
-const QString outputMark = QStringLiteral("# ");
-
-// A line feed ends every line, the last one too.
-void addLine(QByteArray& text, const QString& line) {
-  text += line.toUtf8();
-  text += '\n';
-}
-
 // The error's message without its "near line N: ", or the text as it is.
 QString withoutLineNumber(const QString& text) {
   static const QRegularExpression lineNumber(QStringLiteral("^near line -?\\d+: "));
@@ -29,51 +21,32 @@ QString withoutLineNumber(const QString& text) {
   return match.hasMatch() ? text.mid(match.capturedLength()) : text;
 }
 
+QList<Recorded> parseUtf8(std::string_view text, qsizetype most) {
+  QList<Recorded> inputs;
+  for (const frontend::sessionfile::Recorded& recorded : frontend::sessionfile::parse(text, std::size_t(most))) {
+    inputs.append({QString::fromStdString(recorded.input),
+                   recorded.output ? std::optional<QString>(QString::fromStdString(*recorded.output)) : std::nullopt});
+  }
+  return inputs;
+}
+
 }  // namespace
 
 QByteArray write(const QList<Entry>& entries) {
-  QByteArray text;
-  addLine(text, QString::fromLatin1(firstLine));
-  return text + writeEntries(entries);
+  return QByteArray(firstLine) + '\n' + writeEntries(entries);
 }
 
 QByteArray writeEntries(const QList<Entry>& entries) {
-  QByteArray text;
+  std::string text;
   for (const Entry& entry : entries) {
-    if (entry.skipped) continue;
-    // An empty line is spacing and a line that starts with "#" a comment,
-    // and one blank is taken off every line that starts with one: such
-    // inputs get a blank in front, so that they read back as typed.
-    const bool guarded = entry.input.isEmpty() || entry.input.startsWith(QLatin1Char('#')) ||
-                         entry.input.startsWith(QLatin1Char(' '));
-    addLine(text, guarded ? QLatin1Char(' ') + entry.input : entry.input);
-    addLine(text, outputMark + entry.output);
+    if (!entry.skipped) frontend::sessionfile::appendEntry(text, entry.input.toStdString(), entry.output.toStdString());
   }
-  return text;
+  return QByteArray::fromStdString(text);
 }
 
 QList<Recorded> parse(const QString& text, qsizetype most) {
-  QList<Recorded> inputs;
-  bool afterInput = false;
-  qsizetype start = 0;
-  for (qsizetype i = 0; start < text.size() && inputs.size() < most; ++i) {
-    qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-    if (end < 0) end = text.size();
-    QString line = text.mid(start, end - start);
-    start = end + 1;
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (i == 0 && line.startsWith(QStringLiteral("#!"))) continue;
-    const bool output = afterInput && line.startsWith(outputMark);
-    afterInput = false;
-    if (output) {
-      inputs.last().output = line.mid(outputMark.size());
-    } else if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
-      if (line.startsWith(QLatin1Char(' '))) line.remove(0, 1);
-      inputs.append({line, std::nullopt});
-      afterInput = true;
-    }
-  }
-  return inputs;
+  const QByteArray utf8 = text.toUtf8();
+  return parseUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())), most);
 }
 
 bool isRegularFile(const QString& path) { return frontend::isRegularFile(QFile::encodeName(path).toStdString()); }
@@ -111,9 +84,10 @@ Read read(const QString& path, Source source) {
   if (bytes.contains('\0')) return refuse(QObject::tr("%1 is not a text file.").arg(name));
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = decoder.decode(bytes);
-  if (decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
-  result.inputs = log ? parse(text, std::numeric_limits<qsizetype>::max()) : parse(text);
+  // Decoded only to be checked: what is read is the bytes.
+  if (const QString text = decoder.decode(bytes); decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
+  result.inputs = parseUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                            log ? std::numeric_limits<qsizetype>::max() : mostInputs + 1);
   if (!log && result.inputs.size() > mostInputs) {
     result.inputs.clear();
     return refuse(QObject::tr("%1 holds more than %2 inputs, too many to open as a session.")

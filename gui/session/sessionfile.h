@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Session files: a session kept as a script that the terminal companion
-// runs and a person reads as a transcript. The first line makes it
-// runnable; then every input on a line of its own, each followed by what
-// the console showed for it on a line that starts with "# ".
+// Session files in the window: the console's entries written as the shared
+// format (frontend/sessionfile.h) has them, files read within limits, and
+// dropped files found.
 #pragma once
 
 #include <QByteArray>
@@ -11,13 +10,14 @@
 #include <QString>
 #include <optional>
 
+#include "frontend/sessionfile.h"
+
 class QMimeData;
 
 namespace session {
 
-// The file name extension, without its dot, and the first line.
-inline constexpr char extension[] = "calc";
-inline constexpr char firstLine[] = "#!/usr/bin/env -S brantel-calc-cli -f";
+using frontend::sessionfile::extension;
+using frontend::sessionfile::firstLine;
 
 // The most a session file may hold: a file larger than that, or with more
 // inputs, is refused with a message instead of being read in.
@@ -52,13 +52,8 @@ struct Read {
   QString error;
 };
 
-// Reads a session file's text. The first line is skipped when it starts
-// with "#!". A line that starts with "# " directly after an input is that
-// input's recorded output; any other line that starts with "#" is a
-// comment, and an empty line is spacing. Every other line is an input,
-// taken without its first character when that is a blank (an input that
-// is empty or starts with "#" or a blank is written with one in front).
-// Reading stops after `most` inputs.
+// Reads a session file's text by the shared rule, stopping after `most`
+// inputs.
 QList<Recorded> parse(const QString& text, qsizetype most = mostInputs + 1);
 
 // Whether `path` names a regular file (following links), found without

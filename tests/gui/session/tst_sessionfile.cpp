@@ -34,62 +34,22 @@ class TestSessionFile : public QObject {
   Q_OBJECT
 
  private slots:
-  void writesInputsWithTheirOutputs() {
-    const QByteArray text = session::write({{QStringLiteral("x = 2"), QStringLiteral("2"), false},
-                                            {QStringLiteral("y"), QStringLiteral("near line 2: Variable \"y\" is undefined"), true},
-                                            {QStringLiteral("#x"), QStringLiteral("near line 3: Value Error"), true},
-                                            {QStringLiteral(" 1"), QStringLiteral("1"), false},
-                                            {QStringLiteral("caf\u00E9"), QString(), false},
-                                            {QString(), QStringLiteral("<UNDEFINED>"), false}});
-    QCOMPARE(text, QByteArray("#!/usr/bin/env -S brantel-calc-cli -f\n"
-                              "x = 2\n# 2\n"
-                              "y\n# near line 2: Variable \"y\" is undefined\n"
-                              " #x\n# near line 3: Value Error\n"
-                              "  1\n# 1\n"
-                              "caf\xC3\xA9\n# \n"
-                              " \n# <UNDEFINED>\n"));
-  }
-
   // What was written reads back as it was, inputs that start with "#" or
-  // a blank and empty ones included.
+  // a blank and empty ones included, and skipped ones left out. (The
+  // format's own rule is tested with the shared library.)
   void readsBackWhatItWrote() {
     const QList<Entry> entries{{QStringLiteral("#x"), QStringLiteral("a")},  {QStringLiteral(" 1"), QStringLiteral("1")},
                                {QString(), QStringLiteral("<UNDEFINED>")},   {QStringLiteral("  "), QString()},
-                               {QStringLiteral("o.a = 1"), QStringLiteral("1")}};
-    const QList<Recorded> read = session::parse(QString::fromUtf8(session::write(entries)));
+                               {QStringLiteral("o.a = 1"), QStringLiteral("1")},
+                               {QStringLiteral("caf\u00E9 \u03C0"), QStringLiteral("\u00D7")}};
+    QList<Entry> written = entries;
+    written.insert(1, {QStringLiteral("exit"), QString(), false, QStringLiteral("skipped"), true});
+    const QList<Recorded> read = session::parse(QString::fromUtf8(session::write(written)));
     QCOMPARE(read.size(), entries.size());
     for (qsizetype i = 0; i < read.size(); ++i) {
       QCOMPARE(read[i].input, entries[i].input);
       QCOMPARE(read[i].output, std::optional<QString>(entries[i].output));
     }
-  }
-
-  // A hand-written file, read by the rule: "# " right after an input is
-  // its output; any other line that starts with "#" is a comment, and a
-  // blank line is spacing, never an input.
-  void readsHandWrittenFiles_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QStringList>("inputs");   // each input with " -> output" when one is recorded
-    QTest::newRow("comments, spacing, Windows line ends")
-        << QStringLiteral("# a comment first\r\nx = 1\r\n\r\ny = x + 1\n# 2\n# said again, a comment\n"
-                          "#no blank: a comment\nexit\n\n")
-        << QStringList{"x = 1", "y = x + 1 -> 2", "exit"};
-    QTest::newRow("a comment after a blank line") << QStringLiteral("x = 1\n\n# hello\n") << QStringList{"x = 1"};
-    QTest::newRow("a comment at the start") << QStringLiteral("# hello\nx = 1\n# 1\n") << QStringList{"x = 1 -> 1"};
-    QTest::newRow("a comment after the first line")
-        << QStringLiteral("#!/usr/bin/env -S brantel-calc-cli -f\n# hello\n") << QStringList{};
-    QTest::newRow("blank lines only") << QStringLiteral("\n\n\r\n") << QStringList{};
-    QTest::newRow("guarded inputs") << QStringLiteral(" \n# 0\n #x\n  y\n") << QStringList{" -> 0", "#x", " y"};
-    QTest::newRow("no last line feed") << QStringLiteral("1\n# 1\n2") << QStringList{"1 -> 1", "2"};
-  }
-  void readsHandWrittenFiles() {
-    QFETCH(QString, text);
-    QFETCH(QStringList, inputs);
-    QStringList read;
-    for (const Recorded& entry : session::parse(text)) {
-      read.append(entry.output ? entry.input + QStringLiteral(" -> ") + *entry.output : entry.input);
-    }
-    QCOMPARE(read, inputs);
   }
 
   // The window's own log is read whatever it holds, beyond the limits of a

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// The session file: a session kept as a script that the terminal companion
+// runs and a person reads as a transcript, written and read by one rule for
+// every front end. The first line makes it runnable; then every input on a
+// line of its own, each followed by what was shown for it on a line that
+// starts with "# ". Text is UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frontend::sessionfile {
+
+// The file name extension, without its dot, and the first line.
+inline constexpr char extension[] = "calc";
+inline constexpr char firstLine[] = "#!/usr/bin/env -S brantel-calc-cli -f";
+
+// Adds an input and what was shown for it to the file's text, each on a
+// line of its own. An input that is empty or starts with "#" or a blank is
+// written with one blank in front, so that it reads back as it was.
+void appendEntry(std::string& text, std::string_view input, std::string_view output);
+
+// One input read from a file, with the output recorded after it, if any.
+struct Recorded {
+  std::string input;
+  std::optional<std::string> output;
+};
+
+// Reads a session file's text. The first line is skipped when it starts
+// with "#!". A line that starts with "# " directly after an input is that
+// input's recorded output; any other line that starts with "#" is a
+// comment, and an empty line is spacing. Every other line is an input,
+// taken without its first character when that is a blank. Line ends may
+// be LF or CR LF. Reading stops after `most` inputs.
+std::vector<Recorded> parse(std::string_view text, std::size_t most = std::numeric_limits<std::size_t>::max());
+
+}  // namespace frontend::sessionfile

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: MIT
+#include "frontend/sessionfile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace frontend::sessionfile {
+namespace {
+
+TEST(SessionFileWriting, EachInputThenWhatItShowed) {
+  std::string text = std::string(firstLine) + "\n";
+  appendEntry(text, "x = 2", "2");
+  appendEntry(text, "y", "near line 2: Variable \"y\" is undefined");
+  appendEntry(text, "#x", "near line 3: Value Error");
+  appendEntry(text, " 1", "1");
+  appendEntry(text, "caf\xC3\xA9", "");
+  appendEntry(text, "", "<UNDEFINED>");
+  EXPECT_EQ(text,
+            "#!/usr/bin/env -S brantel-calc-cli -f\n"
+            "x = 2\n# 2\n"
+            "y\n# near line 2: Variable \"y\" is undefined\n"
+            " #x\n# near line 3: Value Error\n"
+            "  1\n# 1\n"
+            "caf\xC3\xA9\n# \n"
+            " \n# <UNDEFINED>\n");
+}
+
+struct ReadRow {
+  std::string name;
+  std::string text;
+  std::vector<std::string> inputs;  // each input with " -> output" when one is recorded
+};
+void PrintTo(const ReadRow& row, std::ostream* out) { *out << row.name; }
+
+class SessionFileReading : public ::testing::TestWithParam<ReadRow> {};
+
+// Read by the rule: "# " right after an input is its output; any other
+// line that starts with "#" is a comment, and a blank line is spacing,
+// never an input.
+TEST_P(SessionFileReading, FollowsTheRule) {
+  std::vector<std::string> read;
+  for (const Recorded& entry : parse(GetParam().text)) {
+    read.push_back(entry.output ? entry.input + " -> " + *entry.output : entry.input);
+  }
+  EXPECT_EQ(read, GetParam().inputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionFileReading,
+    ::testing::Values(
+        ReadRow{"comments, spacing, Windows line ends",
+                "# a comment first\r\nx = 1\r\n\r\ny = x + 1\n# 2\n# said again, a comment\n#no blank: a comment\nexit\n\n",
+                {"x = 1", "y = x + 1 -> 2", "exit"}},
+        ReadRow{"a comment after a blank line", "x = 1\n\n# hello\n", {"x = 1"}},
+        ReadRow{"a comment at the start", "# hello\nx = 1\n# 1\n", {"x = 1 -> 1"}},
+        ReadRow{"a comment after the first line", "#!/usr/bin/env -S brantel-calc-cli -f\n# hello\n", {}},
+        ReadRow{"blank lines only", "\n\n\r\n", {}},
+        ReadRow{"guarded inputs", " \n# 0\n #x\n  y\n", {" -> 0", "#x", " y"}},
+        ReadRow{"no last line feed", "1\n# 1\n2", {"1 -> 1", "2"}},
+        ReadRow{"what was written", "#!/usr/bin/env -S brantel-calc-cli -f\n #x\n# a\n  1\n# 1\n \n# \n   \n# \n",
+                {"#x -> a", " 1 -> 1", " -> ", "   -> "}}));
+
+TEST(SessionFileReading, StopsAfterTheMostAsked) {
+  EXPECT_EQ(parse("1\n2\n3\n", 2).size(), 2u);
+}
+
+}  // namespace
+}  // namespace frontend::sessionfile
