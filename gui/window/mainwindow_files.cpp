@@ -217,10 +217,11 @@ qsizetype MainWindow::replay(const QList<session::Recorded>& inputs) {
       progress->setMinimumDuration(0);
     }
     if (progress) {
-      progress->setValue(int(done));
       // The panels point into the session's values: read again before
-      // anything can paint them.
+      // anything can paint them (setValue() of a modal dialog already
+      // lets events through).
       refreshVariables();
+      progress->setValue(int(done));
       QCoreApplication::processEvents();
       if (progress->wasCanceled()) break;
     }
