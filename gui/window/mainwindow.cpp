@@ -19,56 +19,21 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <array>
 
 #include "frontend/completion.h"
 #include "gui/console/consoleview.h"
 #include "gui/enginetext.h"
 #include "gui/input/inputline.h"
+#include "gui/keypad/keyeffects.h"
 #include "gui/plot/plotpanel.h"
 #include "gui/variables/variables.h"
+#include "gui/window/previewlabel.h"
 #include "gui/window/welcome.h"
 #include "script/interpreter/interpreter.h"
 #include "ui_edit.h"
 #include "ui_mainwindow.h"
 
 namespace {
-
-// What each keypad button does to the input line, indexed by Keypad::Button:
-// text inserted at the cursor (over the selection), then the cursor moved
-// back by `cursorBack` characters; or a backspace, or clearing the line.
-struct KeyEffect {
-  enum Kind { Insert, Backspace, Clear } kind;
-  const char* text;
-  int cursorBack;
-};
-
-constexpr std::array<KeyEffect, 24> keyEffects{{
-    {KeyEffect::Insert, "0", 0},
-    {KeyEffect::Insert, "1", 0},
-    {KeyEffect::Insert, "2", 0},
-    {KeyEffect::Insert, "3", 0},
-    {KeyEffect::Insert, "4", 0},
-    {KeyEffect::Insert, "5", 0},
-    {KeyEffect::Insert, "6", 0},
-    {KeyEffect::Insert, "7", 0},
-    {KeyEffect::Insert, "8", 0},
-    {KeyEffect::Insert, "9", 0},
-    {KeyEffect::Insert, "+", 0},
-    {KeyEffect::Insert, "-", 0},
-    {KeyEffect::Insert, "*", 0},
-    {KeyEffect::Insert, "/", 0},
-    {KeyEffect::Insert, "sqrt()", 1},
-    {KeyEffect::Insert, "^", 0},
-    {KeyEffect::Insert, ".", 0},
-    {KeyEffect::Insert, "=", 0},
-    {KeyEffect::Insert, "()", 1},
-    {KeyEffect::Insert, ")", 0},
-    {KeyEffect::Backspace, nullptr, 0},
-    {KeyEffect::Clear, nullptr, 0},
-    {KeyEffect::Insert, "pi", 0},
-    {KeyEffect::Insert, "e", 0},
-}};
 
 const QString geometryKey = QStringLiteral("window/geometry");
 const QString stateKey = QStringLiteral("window/state");
@@ -114,12 +79,7 @@ MainWindow::MainWindow(QWidget* parent)
   connect(console_, &ConsoleView::insertRequested, this, &MainWindow::insertIntoInput);
 
   // What the input would give, shown under it while it is typed.
-  preview_ = new QLabel(editWidget);
-  preview_->setObjectName(QStringLiteral("preview"));
-  preview_->setTextFormat(Qt::PlainText);
-  preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  preview_->setMinimumHeight(preview_->fontMetrics().height());
-  preview_->setFocusPolicy(Qt::NoFocus);
+  preview_ = new PreviewLabel(editWidget);
   edit->verticalLayout->addWidget(preview_);
 
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
@@ -161,7 +121,6 @@ void MainWindow::nameForScreenReaders() {
   edit->pushButton->setAccessibleDescription(tr("Evaluates the expression"));
   console_->setAccessibleName(tr("Results"));
   console_->setAccessibleDescription(tr("Each expression evaluated, and its result or error"));
-  preview_->setAccessibleDescription(tr("What the expression would give"));
   variablesDock_->setAccessibleName(tr("Variables"));
 }
 
@@ -388,26 +347,7 @@ void MainWindow::updatePreview(const QString& typed) {
   constexpr qsizetype longestPreviewed = 10'000;
   std::optional<script::Interpreter::Preview> shown;
   if (!typed.trimmed().isEmpty() && typed.size() <= longestPreviewed) shown = interpreter->preview(sourceOf(typed));
-  if (!shown) {
-    preview_->clear();
-    return;
-  }
-  // From the palette the label inherits: its own carries the last colour set.
-  const QPalette inherited = preview_->parentWidget()->palette();
-  const QColor background = inherited.color(QPalette::Window);
-  QColor color = inherited.color(QPalette::WindowText);
-  if (shown->failed) {
-    const QColor red = errorColorOn(background);
-    color = red == QColor(0xff, 0, 0) ? QColor(0xc0, 0x50, 0x50) : red;
-  }
-  color.setAlphaF(shown->failed ? 0.85f : 0.55f);
-  QPalette palette = preview_->palette();
-  palette.setColor(QPalette::WindowText, color);
-  preview_->setPalette(palette);
-  const QString text = fromEngine(shown->text);
-  preview_->setText(preview_->fontMetrics().elidedText(QStringLiteral("= ") + text, Qt::ElideRight,
-                                                       std::max(preview_->width(), 40)));
-  preview_->setToolTip(text);
+  preview_->showPreview(shown);
 }
 
 // Inserts at the input line's cursor, within its limit, and gives it the
@@ -456,13 +396,12 @@ void MainWindow::evaluate() {
 }
 
 void MainWindow::keypadButtonPressed(Keypad::Button button) {
-  const auto index = static_cast<std::size_t>(button);
-  if (index >= keyEffects.size()) return;
-  const KeyEffect& effect = keyEffects[index];
-  switch (effect.kind) {
+  const KeyEffect* effect = keyEffectOf(button);
+  if (effect == nullptr) return;
+  switch (effect->kind) {
     case KeyEffect::Insert:
-      if (input_->insertChecked(QString::fromLatin1(effect.text)) && effect.cursorBack > 0) {
-        input_->cursorBackward(false, effect.cursorBack);
+      if (input_->insertChecked(QString::fromLatin1(effect->text)) && effect->cursorBack > 0) {
+        input_->cursorBackward(false, effect->cursorBack);
       }
       break;
     case KeyEffect::Backspace: input_->backspace(); break;

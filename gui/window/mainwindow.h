@@ -18,6 +18,7 @@
 
 class InputLine;
 class PlotPanel;
+class PreviewLabel;
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -122,7 +123,7 @@ class MainWindow : public QMainWindow {
 
   InputLine* input_ = nullptr;
   ConsoleView* console_ = nullptr;
-  QLabel* preview_ = nullptr;
+  PreviewLabel* preview_ = nullptr;
   QDockWidget* variablesDock_ = nullptr;
   VariablesPanel* variables_ = nullptr;  // made when first shown
   QDockWidget* plotDock_ = nullptr;      // made when first shown
