@@ -29,6 +29,7 @@
 #include "gui/variables/variables.h"
 #include "gui/window/previewlabel.h"
 #include "gui/window/welcome.h"
+#include "gui/window/windowlayout.h"
 #include "script/interpreter/interpreter.h"
 #include "ui_edit.h"
 #include "ui_mainwindow.h"
@@ -211,26 +212,10 @@ void MainWindow::showDock(QDockWidget* dock, bool shown, int usefulWidth) {
   const int needed = centralWidget()->minimumSizeHint().width() + usefulWidth + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
   if (!dock->isFloating() && width() < needed) {
     dock->setFloating(true);
-    // Beside the window's frame, on the side where the screen has more
-    // room, narrower if need be down to half its useful width; else over
-    // the window.
-    const int gap = frameGeometry().right() - geometry().right() + 8;
-    QRect place(0, 0, usefulWidth, height());
-    place.moveTopLeft(geometry().topRight() + QPoint(gap, 0));
-    if (const QScreen* screen = this->screen()) {
-      const QRect available = screen->availableGeometry();
-      const int right = available.right() - (frameGeometry().right() + gap);
-      const int left = (frameGeometry().left() - gap) - available.left();
-      const int room = std::min(usefulWidth, std::max(left, right));
-      place.setWidth(room);
-      if (room < usefulWidth / 2) {
-        place = QRect(geometry().topLeft(), QSize(usefulWidth, height()));
-      } else if (right >= left) {
-        place.moveTopLeft(QPoint(frameGeometry().right() + gap, geometry().top()));
-      } else {
-        place.moveTopRight(QPoint(frameGeometry().left() - gap, geometry().top()));
-      }
-    }
+    // Beside the window, on the side where the screen has more room.
+    const QScreen* screen = this->screen();
+    const QRect place = windowlayout::floatingBeside(frameGeometry(), geometry(), usefulWidth,
+                                                     screen != nullptr ? screen->availableGeometry() : QRect());
     dock->setGeometry(place);
   }
   dock->show();
@@ -304,11 +289,8 @@ void MainWindow::restoreLayout(const QString& folder) {
   const QRect available = screen->availableGeometry();
   const QSize size = geometry().size().boundedTo(available.size());
   if (size != geometry().size()) resize(size);
-  QRect frame = frameGeometry();
-  if (offScreen) frame.moveCenter(available.center());
-  frame.moveLeft(std::clamp(frame.left(), available.left(), std::max(available.left(), available.right() - frame.width())));
-  frame.moveTop(std::clamp(frame.top(), available.top(), std::max(available.top(), available.bottom() - frame.height())));
-  if (frame.topLeft() != frameGeometry().topLeft()) move(frame.topLeft());
+  const QPoint place = windowlayout::placedOnto(frameGeometry(), available, offScreen);
+  if (place != frameGeometry().topLeft()) move(place);
 }
 
 void MainWindow::setDataFolder(const QString& folder) {
