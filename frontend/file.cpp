@@ -298,4 +298,10 @@ FileLock::FileLock(const std::string& path, int waitMilliseconds) : file_(path, 
   }
 }
 
+bool FileLock::heldElsewhere(const std::string& path) {
+  File file(path, File::Mode::Read);
+  // Taken for a moment only: closing the file lets go of it.
+  return file.isOpen() && !file.tryLock();
+}
+
 }  // namespace frontend

@@ -83,6 +83,10 @@ class FileLock {
   explicit FileLock(const std::string& path, int waitMilliseconds = 0);
   bool held() const { return held_; }
 
+  // Whether some holder has the lock on `path` now, asked without making
+  // the file: a missing lock file is held by no one.
+  static bool heldElsewhere(const std::string& path);
+
  private:
   File file_;
   bool held_ = false;

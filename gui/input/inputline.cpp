@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "gui/input/inputline.h"
 
-#include "gui/session/sessionfile.h"
-
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>

@@ -85,7 +85,8 @@ Read read(const QString& path, Source source) {
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   // Decoded only to be checked: what is read is the bytes.
-  if (const QString text = decoder.decode(bytes); decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
+  const QString decoded = decoder.decode(bytes);
+  if (decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
   result.inputs = parseUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())),
                             log ? std::numeric_limits<qsizetype>::max() : mostInputs + 1);
   if (!log && result.inputs.size() > mostInputs) {

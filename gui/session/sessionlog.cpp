@@ -22,15 +22,14 @@ QString lockOf(const QString& path) { return path + QStringLiteral(".lock"); }
 QString continuingOf(const QString& path) { return path + QStringLiteral(".continuing"); }
 
 // Whether a window still writes this log.
-bool inUse(const QString& path) { return !frontend::FileLock(native(lockOf(path))).held(); }
+bool inUse(const QString& path) { return frontend::FileLock::heldElsewhere(native(lockOf(path))); }
 
-// The log a Continue into `path` took only part of, while that log is
-// still there; empty otherwise.
-QString partlyContinued(const QString& path) {
+// Whether a Continue into `path` took only part of a log that is still
+// there.
+bool partlyContinued(const QString& path) {
   QFile note(continuingOf(path));
-  if (!note.open(QIODevice::ReadOnly)) return {};
-  const QString from = QFileInfo(path).dir().filePath(QString::fromUtf8(note.readAll()));
-  return QFileInfo::exists(from) ? from : QString();
+  return note.open(QIODevice::ReadOnly) &&
+         QFileInfo::exists(QFileInfo(path).dir().filePath(QString::fromUtf8(note.readAll())));
 }
 
 // The logs in the folder, newest first.
@@ -105,7 +104,7 @@ void SessionLog::finishContinuing() {
 
 QString SessionLog::previous(const QString& folder) {
   for (const QFileInfo& log : logsIn(folder)) {
-    if (hasInputs(log) && !inUse(log.filePath()) && partlyContinued(log.filePath()).isEmpty()) {
+    if (hasInputs(log) && !inUse(log.filePath()) && !partlyContinued(log.filePath())) {
       return log.filePath();
     }
   }

@@ -30,8 +30,8 @@ class SessionLog {
   QString path() const { return path_; }
 
   // Notes that this log is taking in the ended session `from` (a Continue
-  // under way): until done() says it holds all of it, a next start offers
-  // `from`, which is complete, rather than this log.
+  // under way): until this log holds all of it, a next start offers `from`,
+  // which is complete, rather than this log.
   void continuing(const QString& from);
   // The Continue is done: `from` goes as soon as this log holds all of it
   // (at once, unless a full disk holds part of it back).
@@ -45,10 +45,10 @@ class SessionLog {
   static void forget(const QString& path);
 
  private:
-  frontend::File file_;
-  std::unique_ptr<frontend::FileLock> lock_;
   void finishContinuing();
 
+  frontend::File file_;
+  std::unique_ptr<frontend::FileLock> lock_;
   QString path_;
   std::string unwritten_;
   // A continued session's log that goes once this one is complete.
