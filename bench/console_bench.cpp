@@ -6,7 +6,9 @@
 // characters without a blank (1+1+...+1), from evaluate() to the repainted
 // console, and a resize of the window after it. With --session: a saved
 // session of 10,000 inputs opened, from the call to its end shown. With
-// --continue N: the window's own log of N inputs continued.
+// --continue N: the window's own log of N inputs continued (every tenth
+// one long enough to wrap), the time to its end shown, then the time to
+// scroll a page.
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
@@ -14,13 +16,15 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTextEdit>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "frontend/sessionfile.h"
+#include "gui/console/consoleview.h"
 #include "gui/window/mainwindow.h"
-#include "gui/session/sessionfile.h"
 #include "script/interpreter/interpreter.h"
 
 namespace {
@@ -100,12 +104,12 @@ int openSession(MainWindow& window) {
   const QString path = folder.filePath(QStringLiteral("bench.calc"));
   {
     script::Interpreter interpreter;
-    QList<session::Entry> entries;
+    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
     const auto add = [&](const QString& input) {
       const script::Outcome outcome = script::evaluateLine(interpreter, input.toStdString());
-      QString shown = QString::fromStdString(outcome.shown());
-      if (shown.endsWith(QLatin1Char('\n'))) shown.chop(1);
-      entries.append({input, shown, outcome.failed});
+      std::string shown = outcome.shown();
+      if (!shown.empty() && shown.back() == '\n') shown.pop_back();
+      frontend::sessionfile::appendEntry(text, input.toStdString(), shown);
     };
     add(QStringLiteral("o = Object()"));
     for (int i = 1; i < 10'000; ++i) {
@@ -116,16 +120,16 @@ int openSession(MainWindow& window) {
       if (kind == 3) add(QStringLiteral("(x%1 + o.m%2) ^ 0.5").arg(i % 50).arg(i % 100));
     }
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(session::write(entries)) < 0) return 1;
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0) return 1;
   }
   QElapsedTimer timer;
   timer.start();
   const QString error = window.openSession(path);
   QApplication::processEvents();
   const double ms = double(timer.nsecsElapsed()) / 1e6;
-  const auto* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
-  std::printf("a session of 10,000 inputs opened and its end shown in %.0f ms (%d console blocks)%s\n", ms,
-              console->document()->blockCount(), error.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + error));
+  const auto* console = window.findChild<ConsoleView*>(QStringLiteral("textEdit"));
+  std::printf("a session of 10,000 inputs opened and its end shown in %.0f ms (%zu console entries)%s\n", ms,
+              console->transcript().size(), error.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + error));
   std::printf("target (under 1000 ms): %s\n", error.isEmpty() && ms < 1000 ? "met" : "NOT met");
   return 0;
 }
@@ -136,11 +140,20 @@ int continueLog(MainWindow& window, int count) {
   QTemporaryDir folder;
   QDir().mkpath(folder.filePath(QStringLiteral("sessions")));
   {
-    QList<session::Entry> entries;
-    entries.reserve(count);
-    for (int i = 0; i < count; ++i) entries.append({QStringLiteral("n%1 = %2").arg(i % 1000).arg(i), QString::number(i)});
+    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
+    // Every tenth input is a sum of 137 characters, wrapped in the console.
+    std::string sum = "1";
+    while (sum.size() < 137) sum += " + 1";
+    for (int i = 0; i < count; ++i) {
+      const std::string number = std::to_string(i);
+      if (i % 10 == 9) {
+        frontend::sessionfile::appendEntry(text, sum, std::to_string((sum.size() + 3) / 4));
+      } else {
+        frontend::sessionfile::appendEntry(text, "n" + std::to_string(i % 1000) + " = " + number, number);
+      }
+    }
     QFile file(folder.filePath(QStringLiteral("sessions/session-1.calc")));
-    if (!file.open(QIODevice::WriteOnly) || file.write(session::write(entries)) < 0) return 1;
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), qint64(text.size())) < 0) return 1;
   }
   window.setDataFolder(folder.path());
   QElapsedTimer timer;
@@ -150,6 +163,20 @@ int continueLog(MainWindow& window, int count) {
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   std::printf("the window's log of %d inputs continued and its end shown in %.0f ms%s\n", count, ms,
               error.isEmpty() ? "" : qPrintable(QStringLiteral(": ") + error));
+  // A page up at a time, from the end, each repainted at once.
+  auto* console = window.findChild<ConsoleView*>(QStringLiteral("textEdit"));
+  std::vector<double> pages;
+  for (int i = 0; i < 100; ++i) {
+    QElapsedTimer page;
+    page.start();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QApplication::sendEvent(console, &key);
+    console->viewport()->repaint();
+    pages.push_back(double(page.nsecsElapsed()) / 1e6);
+  }
+  std::sort(pages.begin(), pages.end());
+  std::printf("a page scrolled and repainted in %.2f ms (median of 100; slowest %.2f ms)\n", pages[pages.size() / 2],
+              pages.back());
   return error.isEmpty() ? 0 : 1;
 }
 
@@ -172,7 +199,7 @@ int main(int argc, char* argv[]) {
   if (inspector) window.findChild<QDockWidget*>(QStringLiteral("inspector"))->show();
   QApplication::processEvents();
   auto* line = window.findChild<QLineEdit*>(QStringLiteral("lineEdit"));
-  auto* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+  auto* console = window.findChild<ConsoleView*>(QStringLiteral("textEdit"));
 
   const int samples = 101;
   int entries = 0;
@@ -200,8 +227,7 @@ int main(int argc, char* argv[]) {
     std::printf("%-10d %14.1f %9.2fx\n", target, median, median / base);
     std::fflush(stdout);
   }
-  std::printf("console blocks: %d, resident memory %.0f MiB\n", console->document()->blockCount(),
-              residentMiB());
+  std::printf("console entries: %zu, resident memory %.0f MiB\n", console->transcript().size(), residentMiB());
   const bool ok = last <= 1.2 * base && last < 16000;
   std::printf("target (100,000 entries at most 1.2x empty, under 16 ms): %s\n", ok ? "met" : "NOT met");
   return 0;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/sessionfile.h"
 
+#include "frontend/transcript.h"
+
 namespace frontend::sessionfile {
 namespace {
 
@@ -17,6 +19,18 @@ void appendEntry(std::string& text, std::string_view input, std::string_view out
   text += outputMark;
   text += output;
   text += '\n';
+}
+
+std::string fileText(const Transcript& transcript) {
+  return std::string(firstLine) + '\n' + entriesText(transcript);
+}
+
+std::string entriesText(const Transcript& transcript, std::size_t first) {
+  std::string text;
+  for (std::size_t i = first; i < transcript.size(); ++i) {
+    if (!transcript[i].skipped) appendEntry(text, transcript[i].input, transcript[i].output);
+  }
+  return text;
 }
 
 std::vector<Recorded> parse(std::string_view text, std::size_t most) {

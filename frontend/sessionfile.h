@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+namespace frontend {
+class Transcript;
+}
+
 namespace frontend::sessionfile {
 
 // The file name extension, without its dot, and the first line.
@@ -23,6 +27,12 @@ inline constexpr char firstLine[] = "#!/usr/bin/env -S brantel-calc-cli -f";
 // line of its own. An input that is empty or starts with "#" or a blank is
 // written with one blank in front, so that it reads back as it was.
 void appendEntry(std::string& text, std::string_view input, std::string_view output);
+
+// The text of a whole file that holds the transcript, and what a file
+// that holds its entries before `first` grows by to hold the rest: the
+// skipped entries left out, the notes too.
+std::string fileText(const Transcript& transcript);
+std::string entriesText(const Transcript& transcript, std::size_t first = 0);
 
 // One input read from a file, with the output recorded after it, if any.
 struct Recorded {

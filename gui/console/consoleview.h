@@ -1,55 +1,35 @@
 // SPDX-License-Identifier: MIT
-// The console: a read-only view that grows by one entry per evaluation (the
-// echo of the input, then the result or the error in red), with copying, a
-// context menu on each entry and whole-number selection.
+// The console: a read-only view of the session's transcript, one entry per
+// evaluation (the echo of the input, then the result or the error in red),
+// with selection and copying, a context menu on each entry and whole-number
+// selection. It lays out only the entries it shows, so that a session of a
+// million inputs opens and scrolls as fast as a short one.
 #pragma once
 
+#include <QAbstractScrollArea>
 #include <QColor>
-#include <QList>
 #include <QString>
-#include <QTextEdit>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
-#include "script/interpreter/interpreter.h"
+#include "frontend/transcript.h"
 
-// One console entry: the echo of the source (its line feed included), a
-// break, the outcome (in `errorColor` when it failed) and a break. Every text
-// is escaped, so that no input can inject markup into the console. An echo
-// or outcome longer than `longestShown` characters is shown shortened, with
-// its length stated.
-QString consoleFragment(const QString& source, const script::Outcome& outcome,
-                        const QString& errorColor = QStringLiteral("#ff0000"));
-// The same for an entry replayed from a file, with a note after the outcome
-// in grey ("was: 3"); an entry that was skipped shows the note alone. An
-// exported page, which the console's layout does not limit, takes every
-// text whole.
-enum class TextLength { Shortened, Whole };
-QString consoleFragment(const QString& source, const script::Outcome& outcome, const QString& errorColor,
-                        const QString& note, bool skipped, TextLength length = TextLength::Shortened);
+class QTextLayout;
 
-// The most characters of one echo or outcome the console lays out: a long
-// line without a blank (1+1+...+1) is laid out in time that grows much
+// The most characters of one echo, output or note the console lays out: a
+// long line without a blank (1+1+...+1) is laid out in time that grows much
 // faster than its length, and would freeze the window on every resize.
 constexpr qsizetype longestShown = 4'000;
 // A text as the console shows it: whole up to `longestShown` characters,
 // otherwise its beginning and its length.
 QString shownText(const QString& text);
 
-// A text kept for copying: as it is when short, compressed when long, so
-// that long inputs do not pile up in memory.
-class KeptText {
- public:
-  KeptText() = default;
-  explicit KeptText(const QString& text);
-  QString text() const;
-
- private:
-  QString short_;
-  QByteArray packed_;
-};
-
-// The outcome's text as an entry keeps it: a number's text made, the line
-// feed that ends some error texts left out.
-QString entryText(const script::Outcome& outcome);
+// One entry as the console shows it: its lines (the echo, the output unless
+// it was skipped, and the note when there is one) joined by line
+// separators (U+2028), each line with the blanks of its text run together
+// and none at its start, as a page of HTML shows text.
+QString entryLines(const frontend::Entry& entry);
 
 // The contrast ratio of two colours as the Web Content Accessibility
 // Guidelines define it: 1 (the same) to 21 (black on white).
@@ -60,66 +40,124 @@ double contrastRatio(const QColor& a, const QColor& b);
 // at least 4.5:1, which pure red does not reach on most dark greys.
 QColor errorColorOn(const QColor& background);
 
-class ConsoleView : public QTextEdit {
+class ConsoleView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
-  // One entry: its input as evaluated and its outcome, whole and as plain
-  // text, whether it was an error, whether it was skipped, not run (an exit
-  // in a file that was opened), and the note shown with it.
-  struct Entry {
-    KeptText input;
-    KeptText outcome;
-    bool failed = false;
-    bool skipped = false;
-    QString note;
-    QString text() const { return outcome.text(); }
-  };
-
-  // An entry to add: the source evaluated (its line feed included) and the
-  // outcome, with a note for an input replayed from a file.
-  struct Added {
-    QString source;
-    script::Outcome outcome;
-    QString note;
-    bool skipped = false;
+  // A place in the console's text: an entry and a character of its lines.
+  struct Place {
+    qsizetype entry = 0;
+    int offset = 0;
+    friend bool operator==(const Place&, const Place&) = default;
+    friend auto operator<=>(const Place&, const Place&) = default;
   };
 
   explicit ConsoleView(QWidget* parent = nullptr);
+  ~ConsoleView() override;
 
-  // Appends the entry of one evaluation and scrolls to it.
-  void addEntry(const QString& source, const script::Outcome& outcome);
-  // Appends several entries at once, laid out and scrolled once: a session
-  // opened from a file adds thousands.
-  void addEntries(const QList<Added>& added);
-  const QList<Entry>& entries() const { return entries_; }
+  // The transcript shown, which must outlive the console; entries are only
+  // ever added to it.
+  void setTranscript(const frontend::Transcript* transcript);
+  const frontend::Transcript& transcript() const { return *transcript_; }
+  // The transcript has grown: shows the new entries and, when the console
+  // showed its end, scrolls to the new end.
+  void grew();
+
   // The colour errors are shown in on this console's background.
   QString errorColor() const { return errorColorOn(palette().color(QPalette::Base)).name(); }
-  // The entry whose paragraph holds this viewport position, or -1.
+  // The entry shown at this viewport position, or -1.
   qsizetype entryAt(const QPoint& viewportPosition) const;
+  // The console's whole text as it reads: the entries' lines, each entry
+  // ended by a line feed.
+  QString toPlainText() const;
 
   void copyNewestResult() const;
   // The selection as it reads, onto the clipboard.
   void copySelection() const;
+  QString selectedText() const;
+  bool hasSelection() const { return anchor_ != cursor_; }
+  void selectAll();
+  // Selects from `from` to `to`, and shows `to`.
+  void select(Place from, Place to);
+
+  // Whether the console shows its end.
+  bool atEnd() const { return atEnd_; }
+  void scrollToEnd();
 
   // Where typing goes while the console has the focus: printable keys,
   // Backspace, Enter, Escape and Paste are passed on to this widget.
   void setKeyboardTarget(QWidget* target) { keyboardTarget_ = target; }
+
+  // For the accessibility interface: the text of the whole console and
+  // where each entry starts in it.
+  qsizetype characterCount() const;
+  QString textBetween(qsizetype start, qsizetype end) const;
+  Place placeOf(qsizetype characterOffset) const;
+  qsizetype characterOffsetOf(Place place) const;
+  Place selectionStart() const { return std::min(anchor_, cursor_); }
+  Place selectionEnd() const { return std::max(anchor_, cursor_); }
+  // The rectangle of a character in viewport coordinates; empty when not
+  // shown.
+  QRect characterRect(Place place) const;
+  Place placeAt(const QPoint& viewportPosition) const;
+  // The colour the text at this place is drawn in.
+  QColor colorAt(Place place) const;
 
  signals:
   // "Insert into Input" was chosen on an entry.
   void insertRequested(const QString& text);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
 
  private:
+  struct Laid;
+  qsizetype count() const { return transcript_ == nullptr ? 0 : qsizetype(transcript_->size()); }
+  // The entry's lines laid out at the viewport's width; made when first
+  // asked for and kept for a while.
+  const Laid& laid(qsizetype entry) const;
+  qreal heightOf(qsizetype entry) const;
+  void relayout();
+  // Where the view stands when it shows its end; the scroll bar's range.
+  void findEnd();
+  void scrollByPixels(qreal pixels);
+  void showPlace(Place place);
+  void syncScrollBar();
   bool selectNumberAt(const QPoint& viewportPosition);
+  void selectWordAt(const QPoint& viewportPosition);
+  void announce(qsizetype firstNew);
+  void clampToEnd();
+  const std::vector<qsizetype>& textStarts() const;
 
-  QList<Entry> entries_;
+  const frontend::Transcript* transcript_ = nullptr;
   QWidget* keyboardTarget_ = nullptr;
-  // Whether the console shows its end; kept there when the window resizes.
+
+  // The view: the entry at its top and how many pixels of it are above.
+  qsizetype top_ = 0;
+  qreal topHidden_ = 0;
+  // The same when the console shows its end.
+  qsizetype endTop_ = 0;
+  qreal endHidden_ = 0;
+  // Whether the console shows its end; kept there when it grows or resizes.
   bool atEnd_ = true;
+  bool syncing_ = false;
+  // How many entries have been shown: grew() shows the ones after them.
+  qsizetype shown_ = 0;
+
+  Place anchor_;
+  Place cursor_;
+
+  mutable std::unordered_map<qsizetype, std::unique_ptr<Laid>> laid_;
+  // Where each entry's text starts in the whole text, made when asked for.
+  mutable std::vector<qsizetype> textStarts_;
 };

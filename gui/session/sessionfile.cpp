@@ -5,49 +5,12 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <limits>
 
 #include "frontend/file.h"
 
 namespace session {
-namespace {
-
-// The error's message without its "near line N: ", or the text as it is.
-QString withoutLineNumber(const QString& text) {
-  static const QRegularExpression lineNumber(QStringLiteral("^near line -?\\d+: "));
-  const QRegularExpressionMatch match = lineNumber.match(text);
-  return match.hasMatch() ? text.mid(match.capturedLength()) : text;
-}
-
-QList<Recorded> parseUtf8(std::string_view text, qsizetype most) {
-  QList<Recorded> inputs;
-  for (const frontend::sessionfile::Recorded& recorded : frontend::sessionfile::parse(text, std::size_t(most))) {
-    inputs.append({QString::fromStdString(recorded.input),
-                   recorded.output ? std::optional<QString>(QString::fromStdString(*recorded.output)) : std::nullopt});
-  }
-  return inputs;
-}
-
-}  // namespace
-
-QByteArray write(const QList<Entry>& entries) {
-  return QByteArray(firstLine) + '\n' + writeEntries(entries);
-}
-
-QByteArray writeEntries(const QList<Entry>& entries) {
-  std::string text;
-  for (const Entry& entry : entries) {
-    if (!entry.skipped) frontend::sessionfile::appendEntry(text, entry.input.toStdString(), entry.output.toStdString());
-  }
-  return QByteArray::fromStdString(text);
-}
-
-QList<Recorded> parse(const QString& text, qsizetype most) {
-  const QByteArray utf8 = text.toUtf8();
-  return parseUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())), most);
-}
 
 bool isRegularFile(const QString& path) { return frontend::isRegularFile(QFile::encodeName(path).toStdString()); }
 
@@ -87,9 +50,9 @@ Read read(const QString& path, Source source) {
   // Decoded only to be checked: what is read is the bytes.
   const QString decoded = decoder.decode(bytes);
   if (decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
-  result.inputs = parseUtf8(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                            log ? std::numeric_limits<qsizetype>::max() : mostInputs + 1);
-  if (!log && result.inputs.size() > mostInputs) {
+  result.inputs = frontend::sessionfile::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())),
+                                               log ? std::numeric_limits<std::size_t>::max() : mostInputs + 1);
+  if (!log && result.inputs.size() > std::size_t(mostInputs)) {
     result.inputs.clear();
     return refuse(QObject::tr("%1 holds more than %2 inputs, too many to open as a session.")
                       .arg(name)
@@ -107,10 +70,6 @@ QStringList filesIn(const QMimeData* mime) {
     }
   }
   return paths;
-}
-
-bool sameOutcome(const QString& now, const QString& recorded) {
-  return now == recorded || withoutLineNumber(now) == withoutLineNumber(recorded);
 }
 
 }  // namespace session

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "gui/session/sessionlog.h"
 
+#include "frontend/sessionfile.h"
+#include "frontend/transcript.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -62,7 +65,7 @@ bool SessionLog::start(const QString& folder) {
   const QString path = where + QLatin1Char('/') + name;
   lock_ = std::make_unique<frontend::FileLock>(native(lockOf(path)));
   file_ = frontend::File(native(path), frontend::File::Mode::Append);
-  if (!lock_->held() || !file_.isRegular() || !file_.appendWhole(session::write({}).toStdString())) {
+  if (!lock_->held() || !file_.isRegular() || !file_.appendWhole(frontend::sessionfile::fileText({}))) {
     file_ = frontend::File();
     lock_.reset();
     QFile::remove(path);
@@ -72,9 +75,9 @@ bool SessionLog::start(const QString& folder) {
   return true;
 }
 
-bool SessionLog::append(const QList<session::Entry>& entries) {
+bool SessionLog::append(const frontend::Transcript& transcript, std::size_t first) {
   if (!file_.isOpen()) return false;
-  if (!entries.isEmpty()) unwritten_ += session::writeEntries(entries).toStdString();
+  unwritten_ += frontend::sessionfile::entriesText(transcript, first);
   // Written at once, so that a kill right after loses nothing.
   if (!unwritten_.empty() && file_.appendWhole(unwritten_)) unwritten_.clear();
   finishContinuing();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "frontend/file.h"
+#include "frontend/transcript.h"
 #include "gui/session/sessionfile.h"
 
 class SessionLog {
@@ -20,11 +21,12 @@ class SessionLog {
   // Starts a new log in `folder`'s "sessions" folder; false when it cannot
   // be written (the session then simply is not kept).
   bool start(const QString& folder);
-  // Appends inputs and their outputs, each append whole or not at all.
+  // Appends the transcript's entries from `first` on (inputs and outputs),
+  // each append whole or not at all.
   // What cannot be written (a full disk) is kept and written first with the
   // next append, so the log never holds a torn line and, once there is
   // room, misses nothing. False while something is left unwritten.
-  bool append(const QList<session::Entry>& entries);
+  bool append(const frontend::Transcript& transcript, std::size_t first);
   // Whether everything appended so far is in the file.
   bool complete() const { return unwritten_.empty(); }
   QString path() const { return path_; }

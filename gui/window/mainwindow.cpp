@@ -65,6 +65,7 @@ MainWindow::MainWindow(QWidget* parent)
   edit->setupUi(editWidget);
   input_ = edit->lineEdit;
   console_ = edit->textEdit;
+  console_->setTranscript(&transcript_);
   connect(edit->pushButton, &QPushButton::clicked, this, &MainWindow::evaluate);
   connect(input_, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
   connect(input_, &InputLine::inputChanged, this, &MainWindow::updatePreview);
@@ -340,10 +341,8 @@ void MainWindow::insertIntoInput(const QString& text) {
 }
 
 void MainWindow::insertNewestResult() {
-  const auto& entries = console_->entries();
-  const auto newest = std::find_if(entries.crbegin(), entries.crend(), [](const auto& entry) { return !entry.failed; });
-  if (newest != entries.crend()) {
-    insertIntoInput(newest->text());
+  if (const frontend::Entry* newest = transcript_.newestResult()) {
+    insertIntoInput(QString::fromStdString(newest->output));
   } else {
     input_->setFocus(Qt::OtherFocusReason);
   }
@@ -364,14 +363,14 @@ void MainWindow::evaluate() {
   // Typographic symbols ("×", "÷", "π", ...) become the language's spelling
   // before the text is taken as Latin-1, which would turn them into "?".
   const std::string latin1 = sourceOf(typed);
-  const QString source = fromEngine(latin1) + QLatin1Char('\n');
   const script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
   // The tree points into the session's values: it is read again before
   // anything else can paint it.
   refreshVariables();
-  console_->addEntry(source, outcome);
+  transcript_.add(frontend::entryOf(latin1, outcome));
+  console_->grew();
   // An input that ended the session is not kept for continuing it.
-  if (!quitting_) logEntriesFrom(console_->entries().size() - 1);
+  if (!quitting_) logEntriesFrom(transcript_.size() - 1);
   refreshPlot();
   // After a click on OK the keyboard belongs to the input line again.
   input_->setFocus(Qt::OtherFocusReason);

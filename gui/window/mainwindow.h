@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/transcript.h"
 #include "gui/console/consoleview.h"
 #include "gui/keypad/keypad.h"
 #include "gui/session/sessionfile.h"
@@ -88,12 +89,11 @@ class MainWindow : public QMainWindow {
   void createMenus();
   QMenu* createFileMenu();
   void createContinueBar();
-  qsizetype replay(const QList<session::Recorded>& inputs);
-  ConsoleView::Added replayOne(const session::Recorded& recorded);
+  // Runs the inputs from `from` on; returns how many ran.
+  std::size_t replay(const std::vector<session::Recorded>& inputs, std::size_t from = 0);
+  frontend::Entry replayOne(const session::Recorded& recorded);
   void keepSession(const QString& folder);
-  // The console's entries from `first` on, as a session file holds them.
-  QList<session::Entry> sessionEntries(qsizetype first = 0) const;
-  void logEntriesFrom(qsizetype first);
+  void logEntriesFrom(std::size_t first);
   void rememberRecent(const QString& path);
   void fillRecentMenu();
   void reportFileError(const QString& message);
@@ -118,6 +118,7 @@ class MainWindow : public QMainWindow {
   void insertNewestResult();
 
   std::unique_ptr<script::Interpreter> interpreter;
+  frontend::Transcript transcript_;
   std::unique_ptr<Ui::MainWindow> ui;
   std::unique_ptr<Ui::Edit> edit;
 
@@ -137,7 +138,7 @@ class MainWindow : public QMainWindow {
   SessionLog log_;
   QString previous_;
   // How many of the previous session's inputs a stopped Continue ran.
-  qsizetype resumeAt_ = 0;
+  std::size_t resumeAt_ = 0;
   QMap<Trouble, QString> told_;
   QLabel* troubleNote_ = nullptr;
   QWidget* continueBar_ = nullptr;

@@ -27,11 +27,12 @@
 #include <memory>
 
 #include "frontend/file.h"
+#include "frontend/sessionexport.h"
+#include "frontend/sessionfile.h"
 #include "gui/console/consoleview.h"
 #include "gui/enginetext.h"
 #include "gui/input/inputline.h"
 #include "gui/window/mainwindow.h"
-#include "gui/session/sessionexport.h"
 #include "script/interpreter/interpreter.h"
 #include "ui_edit.h"
 
@@ -42,7 +43,7 @@ const QString recentKey = QStringLiteral("session/recent");
 // as run in `pieceTime` milliseconds; each piece is laid out in the console
 // at once, and between two pieces the window answers and Stop can be
 // pressed. The progress shows once a replay has run `showProgressAfter`.
-constexpr qsizetype replayPiece = 2'000;
+constexpr std::size_t replayPiece = 2'000;
 constexpr qint64 pieceTime = 50;
 constexpr qint64 showProgressAfter = 500;
 constexpr qsizetype mostRecent = 8;
@@ -171,11 +172,12 @@ QString MainWindow::continuePreviousSession() {
   // Until this session's log holds all of the previous one, that one stays
   // and is what the next start offers, should this window be killed.
   log_.continuing(previous_);
-  resumeAt_ += replay(read.inputs.mid(resumeAt_));
+  resumeAt_ += replay(read.inputs, resumeAt_);
   if (resumeAt_ < read.inputs.size()) {
     // Stopped: Continue goes on from here.
     continueText_->setText(tr("Continued %1 of %2 inputs of the previous session")
-                               .arg(QLocale().toString(resumeAt_), QLocale().toString(read.inputs.size())));
+                               .arg(QLocale().toString(qulonglong(resumeAt_)),
+                                    QLocale().toString(qulonglong(read.inputs.size()))));
     continueBar_->show();
     return {};
   }
@@ -190,26 +192,27 @@ QString MainWindow::continuePreviousSession() {
 // Each input runs as if typed, and the console takes them in pieces, each
 // laid out once. A replay that takes long shows its progress and can be
 // stopped between two pieces. Returns how many inputs ran.
-qsizetype MainWindow::replay(const QList<session::Recorded>& inputs) {
+std::size_t MainWindow::replay(const std::vector<session::Recorded>& inputs, std::size_t from) {
   QElapsedTimer running;
   running.start();
   std::unique_ptr<QProgressDialog> progress;
-  qsizetype done = 0;
+  std::size_t done = from;
   while (done < inputs.size()) {
-    QList<ConsoleView::Added> added;
+    const std::size_t first = transcript_.size();
     QElapsedTimer piece;
     piece.start();
     replaying_ = true;
-    while (done < inputs.size() && added.size() < replayPiece && piece.elapsed() < pieceTime) {
-      added.append(replayOne(inputs.at(done++)));
+    while (done < inputs.size() && transcript_.size() - first < replayPiece && piece.elapsed() < pieceTime) {
+      transcript_.add(replayOne(inputs[done++]));
     }
     replaying_ = false;
-    console_->addEntries(added);
+    console_->grew();
     // The new entries go into this session's log in one write.
-    logEntriesFrom(console_->entries().size() - added.size());
+    logEntriesFrom(first);
     if (done == inputs.size()) break;
     if (!progress && running.elapsed() >= showProgressAfter) {
-      progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0, int(inputs.size()), this);
+      progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0,
+                                                      int(inputs.size() - from), this);
       progress->setObjectName(QStringLiteral("replayProgress"));
       // The window takes no input meanwhile: an input typed in between
       // would run in the middle of the file's.
@@ -221,64 +224,54 @@ qsizetype MainWindow::replay(const QList<session::Recorded>& inputs) {
       // anything can paint them (setValue() of a modal dialog already
       // lets events through).
       refreshVariables();
-      progress->setValue(int(done));
+      progress->setValue(int(done - from));
       QCoreApplication::processEvents();
       if (progress->wasCanceled()) break;
     }
   }
   refreshVariables();
   refreshPlot();
-  return done;
+  return done - from;
 }
 
-ConsoleView::Added MainWindow::replayOne(const session::Recorded& recorded) {
-  const std::string latin1 = sourceOf(recorded.input);
-  const QString source = fromEngine(latin1) + QLatin1Char('\n');
+frontend::Entry MainWindow::replayOne(const session::Recorded& recorded) {
+  const std::string latin1 = script::toSource(recorded.input);
   // Only the names exit and quit can reach their function: reading any
   // name bound to a function calls it, so it is never bound elsewhere.
   const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
   if (mayQuit && interpreter->wouldQuit(latin1)) {
-    ConsoleView::Added skipped;
-    skipped.source = source;
-    skipped.note = tr("skipped: exit and quit are not run from a file");
+    frontend::Entry skipped;
+    skipped.input = script::latin1ToUtf8(latin1);
+    skipped.note = tr("skipped: exit and quit are not run from a file").toStdString();
     skipped.skipped = true;
     return skipped;
   }
   quitWhileReplaying_ = false;
-  script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
-  QString note;
-  if (recorded.output && !session::sameOutcome(entryText(outcome), *recorded.output)) {
-    note = tr("was: %1").arg(*recorded.output);
+  const script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
+  frontend::Entry entry = frontend::entryOf(latin1, outcome);
+  if (recorded.output && !frontend::sameOutcome(outcome, *recorded.output)) {
+    entry.note = tr("was: %1").arg(QString::fromStdString(*recorded.output)).toStdString();
   }
-  if (quitWhileReplaying_) note = tr("exit and quit are not run from a file");
-  return {source, std::move(outcome), note, false};
-}
-
-QList<session::Entry> MainWindow::sessionEntries(qsizetype first) const {
-  const QList<ConsoleView::Entry>& shown = console_->entries();
-  QList<session::Entry> entries;
-  entries.reserve(shown.size() - first);
-  for (qsizetype i = first; i < shown.size(); ++i) {
-    const ConsoleView::Entry& entry = shown.at(i);
-    entries.append({entry.input.text(), entry.text(), entry.failed, entry.note, entry.skipped});
-  }
-  return entries;
+  if (quitWhileReplaying_) entry.note = tr("exit and quit are not run from a file").toStdString();
+  return entry;
 }
 
 QString MainWindow::saveSession(const QString& path) {
-  const QString error = writeFile(path, session::write(sessionEntries()));
+  const QString error = writeFile(path, QByteArray::fromStdString(frontend::sessionfile::fileText(transcript_)));
   if (error.isEmpty()) rememberRecent(path);
   return error;
 }
 
 QString MainWindow::exportSession(const QString& path) const {
-  return writeFile(path, session::exported(sessionEntries(), session::exportFormatFor(path), console_->errorColor()));
+  const frontend::ExportFormat format = frontend::exportFormatFor(path.toStdString());
+  return writeFile(path,
+                   QByteArray::fromStdString(frontend::exported(transcript_, format, console_->errorColor().toStdString())));
 }
 
 // The skipped entries are left out, as in any session file.
-void MainWindow::logEntriesFrom(qsizetype first) {
+void MainWindow::logEntriesFrom(std::size_t first) {
   if (log_.path().isEmpty()) return;
-  if (log_.append(sessionEntries(first))) {
+  if (log_.append(transcript_, first)) {
     troubleOver(Trouble::Log);
   } else {
     sayOnce(Trouble::Log, tr("The session log waits for room on the disk; it catches up once there is some."));

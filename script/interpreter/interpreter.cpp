@@ -259,8 +259,10 @@ Outcome shown(std::string_view text) {
 Outcome evaluateLine(Interpreter& interpreter, std::string_view line) {
   Value result = interpreter.runLine(line);
   if (interpreter.hasError()) {
+    Outcome outcome = failure(interpreter.errorText());
+    outcome.failure = interpreter.failure();
     interpreter.clearError();
-    return failure(interpreter.errorText());
+    return outcome;
   }
   const Value* print = interpreter.print();
   if (print == nullptr || print->kind != ValueKind::Function) return failure(messages::printNotAFunction);

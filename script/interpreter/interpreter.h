@@ -164,6 +164,9 @@ struct Outcome {
   bool failed = false;
   std::string text;
   std::optional<double> number;
+  // The line's own failure, its line and message as data; none when the
+  // line ran and only showing its result failed.
+  std::optional<Failure> failure = std::nullopt;
 
   // The text shown, a number's made now.
   std::string shown() const { return number ? formatNumber(*number) : text; }

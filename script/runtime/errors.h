@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace script {
 
@@ -33,6 +34,10 @@ struct Failure {
 
   // "near line N: message", and the line feed where there is one.
   std::string text() const;
+  // Whether `shown` is this failure as text() shows it at any line, or its
+  // message alone, either without the line feed: a session replayed counts
+  // its lines anew, so the same failure may stand at another line.
+  bool shownAs(std::string_view shown) const;
 };
 
 // Message texts are kept verbatim, misspellings included: they are what users
@@ -75,6 +80,20 @@ inline std::string Failure::text() const {
   std::string shown = messages::nearLine + std::to_string(line) + ": " + message;
   if (lineFeed) shown += '\n';
   return shown;
+}
+
+inline bool Failure::shownAs(std::string_view shown) const {
+  if (!shown.empty() && shown.back() == '\n') shown.remove_suffix(1);
+  if (shown == message) return true;
+  const std::string_view prefix = messages::nearLine;
+  if (shown.size() < prefix.size() + message.size() + 2 || shown.substr(0, prefix.size()) != prefix) return false;
+  std::string_view number = shown.substr(prefix.size(), shown.size() - prefix.size() - message.size() - 2);
+  if (!number.empty() && number.front() == '-') number.remove_prefix(1);
+  if (number.empty()) return false;
+  for (const char c : number) {
+    if (c < '0' || c > '9') return false;
+  }
+  return shown.substr(shown.size() - message.size() - 2) == std::string(": ") + message;
 }
 
 }  // namespace script

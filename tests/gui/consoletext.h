@@ -4,25 +4,22 @@
 
 #include <QColor>
 #include <QStringList>
-#include <QTextBlock>
-#include <QTextEdit>
+
+#include "gui/console/consoleview.h"
 
 // The console's lines, without the blank that the echoed line feed leaves.
-inline QStringList consoleLines(const QTextEdit& console) {
+inline QStringList consoleLines(const ConsoleView& console) {
   QStringList out;
-  for (QTextBlock block = console.document()->begin(); block.isValid(); block = block.next()) {
-    for (const QString& piece : block.text().split(QChar::LineSeparator)) out << piece.trimmed();
-  }
+  for (const QString& line : console.toPlainText().split(QLatin1Char('\n'))) out << line.trimmed();
   while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
   return out;
 }
 
 // The colour of the console text that contains `text`.
-inline QColor consoleColorOf(const QTextEdit& console, const QString& text) {
-  for (QTextBlock block = console.document()->begin(); block.isValid(); block = block.next()) {
-    for (auto it = block.begin(); !it.atEnd(); ++it) {
-      if (it.fragment().text().contains(text)) return it.fragment().charFormat().foreground().color();
-    }
+inline QColor consoleColorOf(const ConsoleView& console, const QString& text) {
+  for (qsizetype entry = 0; entry < qsizetype(console.transcript().size()); ++entry) {
+    const qsizetype at = entryLines(console.transcript()[std::size_t(entry)]).indexOf(text);
+    if (at >= 0) return console.colorAt({entry, int(at)});
   }
   return QColor();
 }

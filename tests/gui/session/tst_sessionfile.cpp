@@ -6,7 +6,6 @@
 #include <QTest>
 #include <QUrl>
 
-#include "gui/session/sessionexport.h"
 #include "gui/session/sessionfile.h"
 #include "gui/session/sessionlog.h"
 
@@ -16,7 +15,6 @@
 #include "tests/support/file_size_limit.h"
 #endif
 
-using session::Entry;
 using session::Recorded;
 
 namespace {
@@ -34,24 +32,6 @@ class TestSessionFile : public QObject {
   Q_OBJECT
 
  private slots:
-  // What was written reads back as it was, inputs that start with "#" or
-  // a blank and empty ones included, and skipped ones left out. (The
-  // format's own rule is tested with the shared library.)
-  void readsBackWhatItWrote() {
-    const QList<Entry> entries{{QStringLiteral("#x"), QStringLiteral("a")},  {QStringLiteral(" 1"), QStringLiteral("1")},
-                               {QString(), QStringLiteral("<UNDEFINED>")},   {QStringLiteral("  "), QString()},
-                               {QStringLiteral("o.a = 1"), QStringLiteral("1")},
-                               {QStringLiteral("caf\u00E9 \u03C0"), QStringLiteral("\u00D7")}};
-    QList<Entry> written = entries;
-    written.insert(1, {QStringLiteral("exit"), QString(), false, QStringLiteral("skipped"), true});
-    const QList<Recorded> read = session::parse(QString::fromUtf8(session::write(written)));
-    QCOMPARE(read.size(), entries.size());
-    for (qsizetype i = 0; i < read.size(); ++i) {
-      QCOMPARE(read[i].input, entries[i].input);
-      QCOMPARE(read[i].output, std::optional<QString>(entries[i].output));
-    }
-  }
-
   // The window's own log is read whatever it holds, beyond the limits of a
   // chosen file, and without a last line that a failed write left torn.
   void readsAWindowsLogWhateverItsSize() {
@@ -64,27 +44,9 @@ class TestSessionFile : public QObject {
     QVERIFY(!session::read(path).error.isEmpty());
     const session::Read log = session::read(path, session::Source::Log);
     QCOMPARE(log.error, QString());
-    QCOMPARE(log.inputs.size(), 1'000'001);
-    QCOMPARE(log.inputs.last().input.size(), 17 << 20);
-    QCOMPARE(log.inputs.last().output, std::optional<QString>(QStringLiteral("17")));
-  }
-
-  void comparesErrorsWithoutTheirLineNumbers_data() {
-    QTest::addColumn<QString>("now");
-    QTest::addColumn<QString>("recorded");
-    QTest::addColumn<bool>("same");
-    QTest::newRow("same number") << "3" << "3" << true;
-    QTest::newRow("other number") << "3" << "4" << false;
-    QTest::newRow("error elsewhere") << "near line 7: Value Error" << "near line 2: Value Error" << true;
-    QTest::newRow("other error") << "near line 2: Bad number" << "near line 2: Value Error" << false;
-    QTest::newRow("error for a number") << "near line 1: Value Error" << "Value Error" << true;
-    QTest::newRow("number for an error") << "2" << "near line 2: Value Error" << false;
-  }
-  void comparesErrorsWithoutTheirLineNumbers() {
-    QFETCH(QString, now);
-    QFETCH(QString, recorded);
-    QFETCH(bool, same);
-    QCOMPARE(session::sameOutcome(now, recorded), same);
+    QCOMPARE(log.inputs.size(), std::size_t(1'000'001));
+    QCOMPARE(log.inputs.back().input.size(), std::size_t(17) << 20);
+    QCOMPARE(log.inputs.back().output, std::optional<std::string>("17"));
   }
 
   // Whatever a path names, reading it answers at once: a clear message for
@@ -122,7 +84,7 @@ class TestSessionFile : public QObject {
 #endif
     const session::Read read = session::read(path);
     QCOMPARE(read.error, message);
-    QVERIFY(read.inputs.isEmpty());
+    QVERIFY(read.inputs.empty());
   }
 
 #ifndef Q_OS_WIN
@@ -136,8 +98,8 @@ class TestSessionFile : public QObject {
     QTemporaryDir folder;
     const session::Read read = session::read(writeTo(folder, "bom.calc", "\xEF\xBB\xBF" "1 + 1\n# 2\n"));
     QVERIFY(read.error.isEmpty());
-    QCOMPARE(read.inputs.size(), 1);
-    QCOMPARE(read.inputs[0].input, QStringLiteral("1 + 1"));
+    QCOMPARE(read.inputs.size(), std::size_t(1));
+    QCOMPARE(read.inputs[0].input, "1 + 1");
   }
 
   void findsSessionFilesAmongDroppedUrls() {
@@ -158,19 +120,23 @@ class TestSessionFile : public QObject {
     QTemporaryDir folder;
     SessionLog log;
     QVERIFY(log.start(folder.path()));
-    const QList<Entry> first{{QStringLiteral("before = 1"), QStringLiteral("1")}};
-    QVERIFY(log.append(first));
+    frontend::Transcript transcript;
+    const auto add = [&](const char* input, const char* output) {
+      transcript.add({input, output});
+      return log.append(transcript, transcript.size() - 1);
+    };
+    QVERIFY(add("before = 1", "1"));
     const qint64 size = QFileInfo(log.path()).size();
     {
       const FileSizeLimit full(quint64(size) + 5);
-      QVERIFY(!log.append({{QStringLiteral("during = 1+1+1+1"), QStringLiteral("4")}}));
+      QVERIFY(!add("during = 1+1+1+1", "4"));
       QCOMPARE(QFileInfo(log.path()).size(), size);
       QVERIFY(!log.complete());
     }
-    QVERIFY(log.append({{QStringLiteral("after = 1"), QStringLiteral("1")}}));
+    QVERIFY(add("after = 1", "1"));
     const session::Read read = session::read(log.path(), session::Source::Log);
     QStringList inputs;
-    for (const Recorded& entry : read.inputs) inputs.append(entry.input);
+    for (const Recorded& entry : read.inputs) inputs.append(QString::fromStdString(entry.input));
     QCOMPARE(inputs, QStringList({"before = 1", "during = 1+1+1+1", "after = 1"}));
   }
 
@@ -183,13 +149,15 @@ class TestSessionFile : public QObject {
     SessionLog log;
     QVERIFY(log.start(folder.path()));
     log.continuing(old);
+    frontend::Transcript transcript;
+    transcript.add({"1", "1"});
     {
       const FileSizeLimit full(quint64(QFileInfo(log.path()).size()));
-      QVERIFY(!log.append({{QStringLiteral("1"), QStringLiteral("1")}}));
+      QVERIFY(!log.append(transcript, 0));
       log.continued(old);
       QVERIFY(QFile::exists(old));
     }
-    QVERIFY(log.append({}));
+    QVERIFY(log.append(transcript, transcript.size()));
     QVERIFY(!QFile::exists(old));
   }
 #endif
@@ -206,49 +174,10 @@ class TestSessionFile : public QObject {
     QCOMPARE(SessionLog::previous(folder.path()), ended);
     SessionLog open;
     QVERIFY(open.start(folder.path()));
-    QVERIFY(open.append({{QStringLiteral("2"), QStringLiteral("2")}}));
+    frontend::Transcript transcript;
+    transcript.add({"2", "2"});
+    QVERIFY(open.append(transcript, 0));
     QCOMPARE(SessionLog::previous(folder.path()), ended);
-  }
-
-  void exportsByTheFileNamesExtension_data() {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("format");
-    QTest::newRow("html") << "a.html" << int(session::ExportFormat::Html);
-    QTest::newRow("htm") << "a.HTM" << int(session::ExportFormat::Html);
-    QTest::newRow("markdown") << "a.md" << int(session::ExportFormat::Markdown);
-    QTest::newRow("text") << "a.txt" << int(session::ExportFormat::Text);
-    QTest::newRow("none") << "a" << int(session::ExportFormat::Text);
-  }
-  void exportsByTheFileNamesExtension() {
-    QFETCH(QString, name);
-    QFETCH(int, format);
-    QCOMPARE(int(session::exportFormatFor(name)), format);
-  }
-
-  void exportsAsTheConsoleShows() {
-    const QList<Entry> entries{{QStringLiteral("a<b"), QStringLiteral("<UNDEFINED>"), false},
-                               {QStringLiteral("```"), QStringLiteral("near line 2: Value Error"), true},
-                               {QStringLiteral("x"), QStringLiteral("3"), false, QStringLiteral("was: 4")},
-                               {QStringLiteral("exit"), QString(), false, QStringLiteral("skipped"), true}};
-    const QByteArray html = session::exported(entries, session::ExportFormat::Html, QStringLiteral("#ff0000"));
-    QVERIFY(html.startsWith("<!DOCTYPE html>"));
-    QVERIFY(html.contains("<p>&gt;&gt; a&lt;b\n<br>&lt;UNDEFINED&gt;<br></p>"));
-    QVERIFY(html.contains("<span style=\"color:#ff0000;\">near line 2: Value Error</span>"));
-    QVERIFY(html.contains("<p>&gt;&gt; x\n<br>3<br><span style=\"color:#808080;\">was: 4</span><br></p>"));
-    QVERIFY(html.contains("<p>&gt;&gt; exit\n<br><span style=\"color:#808080;\">skipped</span><br></p>"));
-    QVERIFY(!html.contains("a<b"));
-    const QByteArray transcript = ">> a<b\n<UNDEFINED>\n>> ```\nnear line 2: Value Error\n>> x\n3\nwas: 4\n>> exit\nskipped\n";
-    QCOMPARE(session::exported(entries, session::ExportFormat::Text), transcript);
-    QCOMPARE(session::exported(entries, session::ExportFormat::Markdown),
-             "# Brantel Calc session\n\n````text\n" + transcript + "````\n");
-    // A saved session holds what ran, without notes.
-    QCOMPARE(session::write(entries).count('\n'), 7);
-    // Every entry whole, however long: the page is not laid out by the
-    // console.
-    const QString longInput = QStringLiteral("1") + QStringLiteral("+1").repeated(5'000);
-    const QByteArray page = session::exported({{longInput, QStringLiteral("5001")}}, session::ExportFormat::Html);
-    QVERIFY(page.contains(longInput.toUtf8()));
-    QVERIFY(!page.contains("characters)"));
   }
 };
 

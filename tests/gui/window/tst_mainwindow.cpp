@@ -33,9 +33,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
 #include <QTimer>
 
+#include "frontend/sessionfile.h"
 #include "tests/gui/consoletext.h"
 #include "gui/console/consoleview.h"
 #include "gui/input/inputhistory.h"
@@ -88,7 +88,7 @@ class ModalCloser {
 struct Window {
   MainWindow window;
   InputLine* line = window.findChild<InputLine*>(QStringLiteral("lineEdit"));
-  QTextEdit* console = window.findChild<QTextEdit*>(QStringLiteral("textEdit"));
+  ConsoleView* console = window.findChild<ConsoleView*>(QStringLiteral("textEdit"));
   QPushButton* ok = window.findChild<QPushButton*>(QStringLiteral("pushButton"));
 
   void enter(const QString& input) {
@@ -111,7 +111,6 @@ class TestMainWindow : public QObject {
     Window w;
     QVERIFY(w.line && w.console && w.ok);
     QCOMPARE(w.window.windowTitle(), QStringLiteral("MainWindow"));
-    QVERIFY(w.console->isReadOnly());
     QCOMPARE(w.ok->text(), QStringLiteral("OK"));
     auto* help = w.window.findChild<QMenu*>(QStringLiteral("menuHelp"));
     QVERIFY(help != nullptr);
@@ -209,7 +208,6 @@ class TestMainWindow : public QObject {
     Window w;
     w.enter(input);
     QCOMPARE(w.lines(), shown);
-    QVERIFY(!w.console->toHtml().contains(QStringLiteral("<img")));
   }
 
   void reboundPrintIsReported() {
@@ -422,8 +420,8 @@ class TestMainWindow : public QObject {
     w.enter(QStringLiteral("1/3"));
     w.enter(QStringLiteral("1 2"));
     w.enter(QStringLiteral("2^10"));
-    const QRect first = w.console->cursorRect(QTextCursor(w.console->document()->findBlockByNumber(0)));
-    QCOMPARE(qobject_cast<ConsoleView*>(w.console)->entryAt(first.center()), 0);
+    const QRect first = w.console->characterRect({0, 0});
+    QCOMPARE(w.console->entryAt(first.center()), 0);
     QString chosen;
     const auto pick = [&](const QString& text) {
       QTimer::singleShot(50, [&, text] {
@@ -439,7 +437,7 @@ class TestMainWindow : public QObject {
       });
     };
     const auto rightClickOnEntry = [&](int entry) {
-      const QRect at = w.console->cursorRect(QTextCursor(w.console->document()->findBlockByNumber(entry)));
+      const QRect at = w.console->characterRect({entry, 0});
       QContextMenuEvent event(QContextMenuEvent::Mouse, at.center(), w.console->viewport()->mapToGlobal(at.center()));
       QApplication::sendEvent(w.console->viewport(), &event);
     };
@@ -497,7 +495,10 @@ class TestMainWindow : public QObject {
     Window opened;
     QCOMPARE(opened.window.openSession(path), QString());
     QCOMPARE(opened.console->toPlainText(), saved.console->toPlainText());
-    QCOMPARE(opened.console->toHtml(), saved.console->toHtml());
+    QCOMPARE(opened.console->transcript().size(), saved.console->transcript().size());
+    for (std::size_t i = 0; i < saved.console->transcript().size(); ++i) {
+      QCOMPARE(opened.console->transcript()[i].failed, saved.console->transcript()[i].failed);
+    }
     for (const QString& probe : probes) {
       saved.enter(probe);
       opened.enter(probe);
@@ -516,10 +517,14 @@ class TestMainWindow : public QObject {
     const session::Read read = session::read(path);
     QStringList recorded;
     for (const session::Recorded& entry : read.inputs) {
-      if (!entry.input.trimmed().isEmpty()) recorded.append(*entry.output);
+      if (!QString::fromStdString(entry.input).trimmed().isEmpty()) recorded.append(QString::fromStdString(*entry.output));
     }
     QCOMPARE(printed.size(), recorded.size());
-    for (qsizetype i = 0; i < printed.size(); ++i) QVERIFY2(session::sameOutcome(printed[i], recorded[i]), qPrintable(printed[i]));
+    // The lines are counted in the file here, among the inputs there.
+    static const QRegularExpression lineNumber(QStringLiteral("^near line \\d+: "));
+    for (qsizetype i = 0; i < printed.size(); ++i) {
+      QCOMPARE(QString(printed[i]).remove(lineNumber), QString(recorded[i]).remove(lineNumber));
+    }
 #endif
   }
 
@@ -623,15 +628,21 @@ class TestMainWindow : public QObject {
   // window offers the complete log, not this window's part of it.
   void aStoppedContinueLosesNothing() {
     QTemporaryDir folder;
-    QList<session::Entry> entries;
-    for (int i = 0; i < 30'000; ++i) entries.append({QStringLiteral("n = %1").arg(i), QString::number(i)});
+    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
+    QStringList first;
+    // Enough inputs, each slow enough, for the replay to show its progress.
+    std::string slow;
+    for (int i = 0; i < 40; ++i) slow += " + 0 * sqrt(" + std::to_string(i) + ")";
+    for (int i = 0; i < 30'000; ++i) {
+      const std::string number = std::to_string(i);
+      frontend::sessionfile::appendEntry(text, "n = " + number + slow, number);
+      first << QStringLiteral(">> n = %1").arg(i) + QString::fromStdString(slow) << QString::number(i);
+    }
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
     QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
     QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write(session::write(entries));
+    log.write(text.data(), qint64(text.size()));
     log.close();
-    QStringList first;
-    for (const session::Entry& entry : entries) first << QStringLiteral(">> ") + entry.input << entry.output;
     const auto stopAtProgress = [](Window& w) {
       auto* poll = new QTimer(&w.window);
       poll->setInterval(10);
@@ -669,12 +680,14 @@ class TestMainWindow : public QObject {
   // almost the longest length, more than a chosen file may hold.
   void continuesALogBeyondTheFileLimits() {
     QTemporaryDir folder;
-    QList<session::Entry> entries;
-    for (int i = 0; i < 17; ++i) entries.append({QString::number(i) + QString(999'998, QLatin1Char(' ')), QString::number(i)});
+    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
+    for (int i = 0; i < 17; ++i) {
+      frontend::sessionfile::appendEntry(text, std::to_string(i) + std::string(999'998, ' '), std::to_string(i));
+    }
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
     QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
     QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write(session::write(entries));
+    log.write(text.data(), qint64(text.size()));
     log.close();
     QVERIFY(log.size() > session::largestFile);
     Window next;
@@ -739,7 +752,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w.window.statusBar()->isHidden());
     const QFileInfoList logs = QDir(folder.filePath(QStringLiteral("sessions"))).entryInfoList({QStringLiteral("*.calc")});
     QCOMPARE(logs.size(), 1);
-    QCOMPARE(session::read(logs.first().filePath(), session::Source::Log).inputs.size(), 4);
+    QCOMPARE(session::read(logs.first().filePath(), session::Source::Log).inputs.size(), std::size_t(4));
   }
 #endif
 

@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: MIT
+// The session as data: each input as it ran and what was shown for it, in
+// the order they ran. The console draws it; the session log, Save and
+// Export write it out.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "script/interpreter/interpreter.h"
+
+namespace frontend {
+
+// One entry, its texts in UTF-8.
+struct Entry {
+  // The input, without its line feed.
+  std::string input;
+  // The result or the error text, without the line feed that ends some
+  // error texts; nothing for a skipped input.
+  std::string output;
+  bool failed = false;
+  // For an input replayed from a file: what was recorded when this run
+  // showed something else ("was: 3"), or why it was not run.
+  std::string note = {};
+  // Not run (exit or quit in a replayed file): shown with its note alone,
+  // and never written to a session file.
+  bool skipped = false;
+};
+
+// The entry of an input that ran: `source` is the engine's text of the
+// input (without its line feed), `outcome` what evaluating it gave.
+Entry entryOf(std::string_view source, const script::Outcome& outcome);
+
+// Whether replaying an input that gave `now` shows what a session file
+// recorded for it (UTF-8). A failure compares by its message: the line
+// numbers count the inputs of the session that replays it.
+bool sameOutcome(const script::Outcome& now, std::string_view recorded);
+
+class Transcript {
+ public:
+  void add(Entry entry) { entries_.push_back(std::move(entry)); }
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  const Entry& operator[](std::size_t i) const { return entries_[i]; }
+  auto begin() const { return entries_.begin(); }
+  auto end() const { return entries_.end(); }
+
+  // The newest entry that shows a result (not an error, not skipped), or
+  // null when there is none.
+  const Entry* newestResult() const;
+
+ private:
+  std::vector<Entry> entries_;
+};
+
+}  // namespace frontend
