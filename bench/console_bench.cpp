@@ -24,6 +24,7 @@
 
 #include "frontend/sessionfile.h"
 #include "gui/console/consoleview.h"
+#include "gui/session/sessionfiles.h"
 #include "gui/window/mainwindow.h"
 #include "script/interpreter/interpreter.h"
 
@@ -124,7 +125,7 @@ int openSession(MainWindow& window) {
   }
   QElapsedTimer timer;
   timer.start();
-  const QString error = window.openSession(path);
+  const QString error = window.sessionFiles().openSession(path);
   QApplication::processEvents();
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   const auto* console = window.findChild<ConsoleView*>(QStringLiteral("textEdit"));
@@ -158,7 +159,7 @@ int continueLog(MainWindow& window, int count) {
   window.setDataFolder(folder.path());
   QElapsedTimer timer;
   timer.start();
-  const QString error = window.continuePreviousSession();
+  const QString error = window.sessionFiles().continuePreviousSession();
   QApplication::processEvents();
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   std::printf("the window's log of %d inputs continued and its end shown in %.0f ms%s\n", count, ms,

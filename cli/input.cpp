@@ -6,7 +6,7 @@
 #include <memory>
 #include <string_view>
 
-#include "cli/session.h"
+#include "cli/terminal.h"
 #include "cli/streams.h"
 
 #ifdef _WIN32
@@ -20,7 +20,7 @@
 
 namespace cli {
 
-ReadOutcome feedLines(int fd, bool script, Session& session, Streams& streams) {
+ReadOutcome feedLines(int fd, bool script, Terminal& terminal, Streams& streams) {
   constexpr std::size_t blockSize = 1 << 16;
   const auto block = std::make_unique_for_overwrite<char[]>(blockSize);
   // A line that ends inside the block it began in is fed from the block
@@ -31,14 +31,14 @@ ReadOutcome feedLines(int fd, bool script, Session& session, Streams& streams) {
     if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     first = false;
     if (script && text.starts_with('#')) {
-      session.skipComment();
+      terminal.skipComment();
     } else {
-      session.feed(text);
+      terminal.feed(text);
     }
     line.clear();
   };
   for (;;) {
-    session.flush();
+    terminal.flush();
     if (streams.outputFailed()) return ReadOutcome::Failed;
     const auto got = BRANTEL_READ(fd, block.get(), static_cast<unsigned>(blockSize));
     if (got < 0 && errno == EINTR) continue;
@@ -67,11 +67,11 @@ ReadOutcome feedLines(int fd, bool script, Session& session, Streams& streams) {
         feedLine(line);
       }
       next = feed + 1;
-      if (session.quitRequested()) return ReadOutcome::Quit;
+      if (terminal.quitRequested()) return ReadOutcome::Quit;
     }
   }
   if (!line.empty()) feedLine(line);
-  return session.quitRequested() ? ReadOutcome::Quit : ReadOutcome::Continue;
+  return terminal.quitRequested() ? ReadOutcome::Quit : ReadOutcome::Continue;
 }
 
 bool readTerminalLine(std::string& line, [[maybe_unused]] std::string& pending) {

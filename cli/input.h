@@ -8,7 +8,7 @@
 
 namespace cli {
 
-class Session;
+class Terminal;
 struct Streams;
 
 // A line longer than this without a line feed is refused rather than held
@@ -26,7 +26,7 @@ enum class ReadOutcome { Continue, Quit, Failed };
 // byte-order mark at the
 // very start, as some Windows editors write, is not part of the first line.
 // A failure is reported here; the program then ends with troubleStatus.
-ReadOutcome feedLines(int fd, bool script, Session& session, Streams& streams);
+ReadOutcome feedLines(int fd, bool script, Terminal& terminal, Streams& streams);
 
 // One line typed at the terminal, without its line end, as UTF-8; false at
 // the end of input (Ctrl-D, or on Windows Ctrl-Z then Enter). `pending`

@@ -13,7 +13,7 @@
 #include "cli/input.h"
 #include "cli/options.h"
 #include "cli/prompt.h"
-#include "cli/session.h"
+#include "cli/terminal.h"
 #include "cli/streams.h"
 
 #ifdef _WIN32
@@ -64,33 +64,33 @@ int run(int argc, char** argv, Streams& streams) {
   }
 
   const bool interactive = isTerminal(0) && (options.sources.empty() || options.interactiveAfter);
-  Session::Options sessionOptions;
-  sessionOptions.colorErrors = interactive && wantColor();
+  Terminal::Options terminalOptions;
+  terminalOptions.colorErrors = interactive && wantColor();
   if (interactive) {
     // What is typed is what is evaluated: the line editor works in the
     // user's locale, and a non-UTF-8 terminal speaks Latin-1.
     std::setlocale(LC_CTYPE, "");
-    sessionOptions.latin1Text = !utf8Terminal();
+    terminalOptions.latin1Text = !utf8Terminal();
   }
-  Session session(streams.out, streams.err, sessionOptions);
+  Terminal terminal(streams.out, streams.err, terminalOptions);
   for (const Source& source : options.sources) {
     if (!source.isFile) {
-      session.feed(source.text);
-      if (session.quitRequested()) break;
+      terminal.feed(source.text);
+      if (terminal.quitRequested()) break;
       continue;
     }
-    const ReadOutcome outcome = feedLines(source.fd, true, session, streams);
+    const ReadOutcome outcome = feedLines(source.fd, true, terminal, streams);
     if (outcome == ReadOutcome::Failed) return troubleStatus;
     if (outcome == ReadOutcome::Quit) break;
   }
   // Standard input goes on after the sources only with -i (and not when it
   // was read as a file already).
-  if (session.quitRequested() || (!options.sources.empty() && !options.interactiveAfter) || readsStandardInput) {
-    return finish(session, streams);
+  if (terminal.quitRequested() || (!options.sources.empty() && !options.interactiveAfter) || readsStandardInput) {
+    return finish(terminal, streams);
   }
-  if (interactive) return runInteractive(session, streams, !options.quiet);
-  if (feedLines(0, false, session, streams) == ReadOutcome::Failed) return troubleStatus;
-  return finish(session, streams);
+  if (interactive) return runInteractive(terminal, streams, !options.quiet);
+  if (feedLines(0, false, terminal, streams) == ReadOutcome::Failed) return troubleStatus;
+  return finish(terminal, streams);
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/input.h"
-#include "cli/session.h"
+#include "cli/terminal.h"
 #include "cli/streams.h"
 
 #ifdef BRANTEL_HAVE_LIBEDIT
@@ -152,7 +152,7 @@ class KeyByKey {
 
 // Tab completion: names of the session, members after "name.".
 const LineEditor* completingEditor = nullptr;
-Session* completing = nullptr;
+Terminal* completing = nullptr;
 std::vector<std::string> offered;
 std::size_t nextOffered = 0;
 
@@ -194,7 +194,7 @@ std::string historyFile() {
 }
 
 // The prompt with line editing, Tab completion and a history kept in a file.
-int runEditing(const LineEditor& editor, Session& session, Streams& streams) {
+int runEditing(const LineEditor& editor, Terminal& terminal, Streams& streams) {
   // Ctrl-C interrupts the line editor (no automatic restart), which then
   // gives up its line; the session goes on with a fresh prompt.
   struct sigaction action {};
@@ -204,7 +204,7 @@ int runEditing(const LineEditor& editor, Session& session, Streams& streams) {
   sigaction(SIGINT, &action, nullptr);
   *editor.catchSignals = 0;
   completingEditor = &editor;
-  completing = &session;
+  completing = &terminal;
   *editor.attemptedCompletionFunction = completeWord;
   *editor.completionEntryFunction = noCompletion;
   *editor.basicWordBreakCharacters = " \t\n+-*/^()=,<>!&|";
@@ -218,7 +218,7 @@ int runEditing(const LineEditor& editor, Session& session, Streams& streams) {
   editor.stifleHistory(int(HistoryFile::capacity));
   for (const std::string& entry : history.read()) editor.addHistory(entry.c_str());
   for (;;) {
-    session.flush();
+    terminal.flush();
     if (streams.outputFailed()) return troubleStatus;
     interruptions.forget();
     const std::unique_ptr<char, decltype(&std::free)> input(editor.readline(">> "), &std::free);
@@ -238,19 +238,19 @@ int runEditing(const LineEditor& editor, Session& session, Streams& streams) {
       // unwritable file keeps the history in memory only.
       if (typed.size() <= HistoryFile::longestSaved) history.append(typed);
     }
-    session.feed(input.get());
-    if (session.quitRequested()) break;
+    terminal.feed(input.get());
+    if (terminal.quitRequested()) break;
   }
   completing = nullptr;
   completingEditor = nullptr;
-  return finish(session, streams);
+  return finish(terminal, streams);
 }
 
 #endif
 
 }  // namespace
 
-int runInteractive(Session& session, Streams& streams, bool banner) {
+int runInteractive(Terminal& terminal, Streams& streams, bool banner) {
   if (banner) {
     streams.out << programName << " " BRANTEL_VERSION " - "
 #ifdef _WIN32
@@ -260,7 +260,7 @@ int runInteractive(Session& session, Streams& streams, bool banner) {
 #endif
   }
 #ifdef BRANTEL_HAVE_LIBEDIT
-  if (const LineEditor* editor = lineEditor()) return runEditing(*editor, session, streams);
+  if (const LineEditor* editor = lineEditor()) return runEditing(*editor, terminal, streams);
 #endif
   // Plain lines where there is no line editor.
   std::string input;
@@ -273,10 +273,10 @@ int runInteractive(Session& session, Streams& streams, bool banner) {
       streams.out << '\n';
       break;
     }
-    session.feed(input);
-    if (session.quitRequested()) break;
+    terminal.feed(input);
+    if (terminal.quitRequested()) break;
   }
-  return finish(session, streams);
+  return finish(terminal, streams);
 }
 
 }  // namespace cli

@@ -6,11 +6,11 @@
 
 namespace cli {
 
-class Session;
+class Terminal;
 struct Streams;
 
 // Runs the prompt until the input ends or the session quits; the exit
 // status of the whole session.
-int runInteractive(Session& session, Streams& streams, bool banner);
+int runInteractive(Terminal& terminal, Streams& streams, bool banner);
 
 }  // namespace cli

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "cli/session.h"
+#include "cli/terminal.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -55,9 +55,9 @@ bool utf8Terminal() {
 #endif
 }
 
-int finish(Session& session, Streams& streams) {
-  session.flush();
-  return streams.outputFailed() ? troubleStatus : session.exitStatus();
+int finish(Terminal& terminal, Streams& streams) {
+  terminal.flush();
+  return streams.outputFailed() ? troubleStatus : terminal.exitStatus();
 }
 
 }  // namespace cli

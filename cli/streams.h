@@ -11,7 +11,7 @@
 
 namespace cli {
 
-class Session;
+class Terminal;
 
 constexpr std::string_view programName = "brantel-calc-cli";
 
@@ -59,6 +59,6 @@ bool wantColor();
 // True when the terminal's characters are UTF-8 (the user's locale says so).
 bool utf8Terminal();
 // Flushes what is left; the exit status of the whole session.
-int finish(Session& session, Streams& streams);
+int finish(Terminal& terminal, Streams& streams);
 
 }  // namespace cli

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "gui/session/sessionfiles.h"
 #include "gui/window/mainwindow.h"
 #include "gui/app/startup.h"
 
@@ -32,7 +33,7 @@ int main(int argc, char* argv[]) {
   const QStringList files = QApplication::arguments().mid(1);
   QTimer::singleShot(0, &window, [&window, dataFolder, files] {
     window.setDataFolder(dataFolder);
-    for (const QString& file : files) window.openAndReport(file);
+    for (const QString& file : files) window.sessionFiles().openAndReport(file);
   });
   // Decoded once the event loop runs: the window does not wait for its icon.
   // (On Windows the executable's own icon serves until then.)

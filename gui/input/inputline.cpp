@@ -174,7 +174,7 @@ void InputLine::mouseReleaseEvent(QMouseEvent* event) {
 // A session file dragged over the line is left to the window, which opens
 // it, instead of being taken as text (its path).
 void InputLine::dragEnterEvent(QDragEnterEvent* event) {
-  if (!session::filesIn(event->mimeData()).isEmpty()) {
+  if (!sessionfile::filesIn(event->mimeData()).isEmpty()) {
     event->ignore();
     return;
   }

@@ -10,7 +10,7 @@
 
 #include "frontend/file.h"
 
-namespace session {
+namespace sessionfile {
 
 bool isRegularFile(const QString& path) { return frontend::isRegularFile(QFile::encodeName(path).toStdString()); }
 
@@ -72,4 +72,4 @@ QStringList filesIn(const QMimeData* mime) {
   return paths;
 }
 
-}  // namespace session
+}  // namespace sessionfile

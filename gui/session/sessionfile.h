@@ -13,7 +13,7 @@
 
 class QMimeData;
 
-namespace session {
+namespace sessionfile {
 
 using frontend::sessionfile::extension;
 using frontend::sessionfile::firstLine;
@@ -48,4 +48,4 @@ Read read(const QString& path, Source source = Source::File);
 // The local session files among dragged or dropped URLs.
 QStringList filesIn(const QMimeData* mime);
 
-}  // namespace session
+}  // namespace sessionfile

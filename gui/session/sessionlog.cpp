@@ -38,12 +38,12 @@ bool partlyContinued(const QString& path) {
 // The logs in the folder, newest first.
 QFileInfoList logsIn(const QString& folder) {
   return QDir(sessionsFolder(folder))
-      .entryInfoList({QStringLiteral("*.") + QLatin1String(session::extension)}, QDir::Files, QDir::Time);
+      .entryInfoList({QStringLiteral("*.") + QLatin1String(sessionfile::extension)}, QDir::Files, QDir::Time);
 }
 
 // Whether the log holds more than its first line.
 bool hasInputs(const QFileInfo& log) {
-  return log.size() > qint64(sizeof(session::firstLine));
+  return log.size() > qint64(sizeof(sessionfile::firstLine));
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ bool SessionLog::start(const QString& folder) {
   const QString name = QStringLiteral("session-%1-%2.%3")
                            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz")))
                            .arg(QCoreApplication::applicationPid())
-                           .arg(QLatin1String(session::extension));
+                           .arg(QLatin1String(sessionfile::extension));
   const QString path = where + QLatin1Char('/') + name;
   lock_ = std::make_unique<frontend::FileLock>(native(lockOf(path)));
   file_ = frontend::File(native(path), frontend::File::Mode::Append);

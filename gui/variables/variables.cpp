@@ -58,13 +58,22 @@ void VariablesModel::setFilter(const QString& filter) {
   refresh();
 }
 
-void VariablesModel::add(Node& node, QString name, const script::Value& value) {
+void VariablesModel::add(Node& node, std::string_view key) {
   auto child = std::make_unique<Node>();
   child->parent = &node;
   child->row = int(node.children.size());
-  child->name = std::move(name);
-  child->value = &value;
+  child->name = fromEngine(key);
+  child->key = key;
+  child->isValue = true;
   node.children.push_back(std::move(child));
+}
+
+const script::Value* VariablesModel::valueOf(const Node& node) const {
+  if (!node.isValue) return nullptr;
+  std::vector<std::string_view> names;
+  for (const Node* at = &node; at != nullptr && at->isValue; at = at->parent) names.push_back(at->key);
+  std::reverse(names.begin(), names.end());
+  return interpreter_.find(names);
 }
 
 // The user's names at the top level, then the group of built-in names
@@ -75,11 +84,10 @@ void VariablesModel::fillGlobals() {
   group->parent = root_.get();
   group->name = tr("Built-in");
   group->fetched = true;
-  interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
-    QString shown = fromEngine(name);
-    if (!filter_.isEmpty() && !shown.contains(filter_, Qt::CaseInsensitive)) return;
+  interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value&) {
+    if (!filter_.isEmpty() && !fromEngine(name).contains(filter_, Qt::CaseInsensitive)) return;
     const bool builtIn = std::binary_search(builtIns_.begin(), builtIns_.end(), name);
-    add(builtIn ? *group : *root_, std::move(shown), value);
+    add(builtIn ? *group : *root_, name);
   });
   group_ = nullptr;
   if (!group->children.empty()) {
@@ -91,8 +99,10 @@ void VariablesModel::fillGlobals() {
 
 void VariablesModel::fillMembers(Node& node) {
   node.fetched = true;
-  node.children.reserve(node.value->members.size());
-  for (const auto& [name, member] : node.value->members) add(node, fromEngine(name), member);
+  const script::Value* value = valueOf(node);
+  if (value == nullptr) return;
+  node.children.reserve(value->members.size());
+  for (const auto& [name, member] : value->members) add(node, name);
 }
 
 VariablesModel::Node* VariablesModel::nodeOf(const QModelIndex& index) const {
@@ -105,7 +115,7 @@ QModelIndex VariablesModel::builtInGroup() const {
 
 QString VariablesModel::chain(const QModelIndex& index) const {
   QStringList names;
-  for (const Node* node = nodeOf(index); node != nullptr && node->value != nullptr; node = node->parent) {
+  for (const Node* node = nodeOf(index); node != nullptr && node->isValue; node = node->parent) {
     names.prepend(node->name);
   }
   return names.join(QLatin1Char('.'));
@@ -134,18 +144,26 @@ bool VariablesModel::hasChildren(const QModelIndex& parent) const {
   const Node* node = nodeOf(parent);
   if (parent.isValid() && parent.column() != 0) return false;
   if (node->fetched) return !node->children.empty();
-  return !node->value->members.empty();
+  const script::Value* value = valueOf(*node);
+  return value != nullptr && !value->members.empty();
 }
 
 bool VariablesModel::canFetchMore(const QModelIndex& parent) const {
   const Node* node = nodeOf(parent);
-  return !node->fetched && !node->value->members.empty();
+  if (node->fetched) return false;
+  const script::Value* value = valueOf(*node);
+  return value != nullptr && !value->members.empty();
 }
 
 void VariablesModel::fetchMore(const QModelIndex& parent) {
   Node* node = nodeOf(parent);
   if (node->fetched) return;
-  const auto count = int(node->value->members.size());
+  const script::Value* value = valueOf(*node);
+  const int count = value == nullptr ? 0 : int(value->members.size());
+  if (count == 0) {
+    node->fetched = true;
+    return;
+  }
   beginInsertRows(parent, 0, count - 1);
   fillMembers(*node);
   endInsertRows();
@@ -154,12 +172,14 @@ void VariablesModel::fetchMore(const QModelIndex& parent) {
 QVariant VariablesModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return {};
   const Node* node = nodeOf(index);
-  if (node->value == nullptr) return index.column() == NameColumn && role == Qt::DisplayRole ? node->name : QVariant();
+  if (!node->isValue) return index.column() == NameColumn && role == Qt::DisplayRole ? node->name : QVariant();
+  if (index.column() == NameColumn) return role == Qt::ToolTipRole ? chain(index) : node->name;
+  const script::Value* value = valueOf(*node);
+  if (value == nullptr) return {};
   switch (index.column()) {
-    case NameColumn: return role == Qt::ToolTipRole ? chain(index) : node->name;
-    case KindColumn: return kindName(*node->value);
+    case KindColumn: return kindName(*value);
     case TextColumn: {
-      const std::string text = script::printText(*node->value);
+      const std::string text = script::printText(*value);
       return fromEngine(text);
     }
     default: return {};

@@ -20,7 +20,10 @@ struct Value;
 // Every global binding with its kind and the text print gives for it;
 // objects open into their members. Children are made only when a row is
 // expanded, so a very deep chain or a very wide object costs nothing until
-// it is looked at.
+// it is looked at. A row keeps the chain of names that reaches it, never
+// the value, and finds the value when it is shown: whatever an evaluation
+// frees, the tree never reads it, and refresh() only brings the rows up to
+// date.
 class VariablesModel : public QAbstractItemModel {
   Q_OBJECT
 
@@ -31,9 +34,7 @@ class VariablesModel : public QAbstractItemModel {
   VariablesModel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QObject* parent = nullptr);
   ~VariablesModel() override;
 
-  // Reads the bindings again; called after every evaluation. The values the
-  // tree points into are only valid until the next evaluation, so every
-  // evaluation must be followed by a refresh before the view paints.
+  // Reads the bindings again: the session changed.
   void refresh();
   // Empties the tree (while nobody looks at it, instead of a refresh).
   void clear();
@@ -61,15 +62,19 @@ class VariablesModel : public QAbstractItemModel {
   struct Node {
     Node* parent = nullptr;
     int row = 0;
+    // The name shown, and the engine's; a group has no engine name.
     QString name;
-    const script::Value* value = nullptr;
+    std::string key;
+    bool isValue = false;
     bool fetched = false;
     std::vector<std::unique_ptr<Node>> children;
   };
   Node* nodeOf(const QModelIndex& index) const;
-  static void add(Node& node, QString name, const script::Value& value);
+  // The value the row shows now; null for the group, or when it is gone.
+  const script::Value* valueOf(const Node& node) const;
+  static void add(Node& node, std::string_view key);
   void fillGlobals();
-  static void fillMembers(Node& node);
+  void fillMembers(Node& node);
 
   script::Interpreter& interpreter_;
   std::vector<std::string> builtIns_;  // sorted

@@ -20,42 +20,29 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "frontend/completion.h"
 #include "gui/console/consoleview.h"
-#include "gui/enginetext.h"
 #include "gui/input/inputline.h"
 #include "gui/keypad/keyeffects.h"
 #include "gui/plot/plotpanel.h"
+#include "gui/session/session.h"
+#include "gui/session/sessionfiles.h"
 #include "gui/variables/variables.h"
 #include "gui/window/previewlabel.h"
+#include "gui/window/troublenote.h"
 #include "gui/window/welcome.h"
-#include "gui/window/windowlayout.h"
-#include "script/interpreter/interpreter.h"
 #include "ui_edit.h"
 #include "ui_mainwindow.h"
 
-namespace {
-
-const QString geometryKey = QStringLiteral("window/geometry");
-const QString stateKey = QStringLiteral("window/state");
-const QString variablesShownKey = QStringLiteral("inspector/visible");
-
-}  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
-      interpreter(std::make_unique<script::Interpreter>()),
       ui(std::make_unique<Ui::MainWindow>()),
-      edit(std::make_unique<Ui::Edit>()) {
+      edit(std::make_unique<Ui::Edit>()),
+      session_(new Session(this)),
+      files_(new SessionFiles(*session_, this)),
+      troubles_(new TroubleNote(this)) {
   // exit and quit end the event loop once the current evaluation is shown.
-  interpreter->setQuitHandler([this] {
-    if (replaying_) {
-      quitWhileReplaying_ = true;
-      return;
-    }
-    quitting_ = true;
-    QCoreApplication::quit();
-  });
+  connect(session_, &Session::quitRequested, this, [] { QCoreApplication::quit(); });
 
   // The widgets and layouts made here belong to their Qt parents.
   auto* keypad = new Keypad(this);
@@ -65,24 +52,45 @@ MainWindow::MainWindow(QWidget* parent)
   edit->setupUi(editWidget);
   input_ = edit->lineEdit;
   console_ = edit->textEdit;
-  console_->setTranscript(&transcript_);
+  console_->setTranscript(&session_->transcript());
   connect(edit->pushButton, &QPushButton::clicked, this, &MainWindow::evaluate);
   connect(input_, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
-  connect(input_, &InputLine::inputChanged, this, &MainWindow::updatePreview);
-  connect(input_, &InputLine::historySaved, this, [this](bool saved) {
-    if (saved) {
-      troubleOver(Trouble::History);
-    } else {
-      sayOnce(Trouble::History, tr("Inputs are not saved to the history (is the disk full?); this window keeps them."));
-    }
+  connect(input_, &InputLine::inputChanged, this,
+          [this](const QString& typed) { preview_->showPreview(session_->preview(typed)); });
+  input_->setNameSource([this](const QString& chain, const QString& prefix) {
+    return session_->completions(chain, prefix, InputLine::mostOffered);
   });
-  input_->setNameSource([this](const QString& chain, const QString& prefix) { return namesFor(chain, prefix); });
   console_->setKeyboardTarget(input_);
   connect(console_, &ConsoleView::insertRequested, this, &MainWindow::insertIntoInput);
 
   // What the input would give, shown under it while it is typed.
   preview_ = new PreviewLabel(editWidget);
   edit->verticalLayout->addWidget(preview_);
+  edit->verticalLayout->insertWidget(0, files_->continueBar());
+
+  // Everything that shows the session follows it.
+  connect(session_, &Session::changed, console_, &ConsoleView::grew);
+  connect(session_, &Session::changed, this, &MainWindow::refreshPanels);
+
+  // What the window cannot keep, said once.
+  using Trouble = TroubleNote::Trouble;
+  connect(input_, &InputLine::historySaved, troubles_, [this](bool saved) {
+    if (saved) {
+      troubles_->over(Trouble::History);
+    } else {
+      troubles_->sayOnce(Trouble::History,
+                         tr("Inputs are not saved to the history (is the disk full?); this window keeps them."));
+    }
+  });
+  connect(files_, &SessionFiles::logKept, troubles_, [this](bool kept) {
+    if (kept) {
+      troubles_->over(Trouble::Log);
+    } else {
+      troubles_->sayOnce(Trouble::Log,
+                         tr("The session log waits for room on the disk; it catches up once there is some."));
+    }
+  });
+  connect(files_, &SessionFiles::finished, input_, [this] { input_->setFocus(Qt::OtherFocusReason); });
 
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
   ui->setupUi(this);
@@ -96,7 +104,6 @@ MainWindow::MainWindow(QWidget* parent)
 
   createVariablesDock();
   createMenus();
-  createContinueBar();
   setAcceptDrops(true);
   nameForScreenReaders();
 
@@ -105,14 +112,13 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
   // Ended by exit or quit, the window is still shown here.
-  if (isVisible()) saveLayout();
-  // The Variables tree reads the session's values, and the interpreter goes
-  // before the window's widgets do: the tree lets go of them first. The
-  // dock hides while the base class closes the window, and nothing here
-  // may hear of it by then.
+  if (isVisible()) layout_.save(!variablesDock_->isHidden());
+  // The docks hide while the base class closes the window, and nothing
+  // here may hear of it by then. The session, a child made first, goes
+  // before the panels that show it: the tree lets go of it now.
   variablesDock_->disconnect();
   if (plotDock_ != nullptr) plotDock_->disconnect();
-  if (variables_ != nullptr) variables_->model()->clear();
+  if (variables_ != nullptr) variables_->refresh(false);
 }
 
 // What a screen reader says for the window's parts; the visible texts stay
@@ -162,7 +168,7 @@ void MainWindow::createMenus() {
   connect(variablesDock_, &QDockWidget::visibilityChanged, variables,
           [this, variables](bool) { variables->setChecked(!variablesDock_->isHidden()); });
 
-  menuBar()->insertMenu(ui->menuHelp->menuAction(), createFileMenu());
+  menuBar()->insertMenu(ui->menuHelp->menuAction(), files_->createMenu());
   menuBar()->insertMenu(ui->menuHelp->menuAction(), editMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), viewMenu);
 }
@@ -171,26 +177,24 @@ void MainWindow::createMenus() {
 // contents are made when it is first shown, so that start-up does not wait
 // for them.
 void MainWindow::createVariablesDock() {
-  interpreter->globalScope().forEachBinding(
-      [this](std::string_view name, const script::Value&) { builtIns_.emplace_back(name); });
   variablesDock_ = new QDockWidget(tr("Variables"), this);
   variablesDock_->setObjectName(QStringLiteral("inspector"));
   addDockWidget(Qt::RightDockWidgetArea, variablesDock_);
   variablesDock_->hide();
-  connect(variablesDock_, &QDockWidget::visibilityChanged, this, [this](bool) { refreshVariables(); });
+  connect(variablesDock_, &QDockWidget::visibilityChanged, this, [this](bool) { refreshPanels(); });
 }
 
-// Reads the session into the panel while it is shown; its first showing
-// makes it.
-void MainWindow::refreshVariables() {
-  const bool shown = !variablesDock_->isHidden();
-  if (variables_ == nullptr) {
-    if (!shown) return;
-    variables_ = new VariablesPanel(*interpreter, builtIns_);
+// The panels read the session while they are shown; the Variables panel's
+// first showing makes it, and a hidden one forgets the session.
+void MainWindow::refreshPanels() {
+  const bool variablesShown = !variablesDock_->isHidden();
+  if (variables_ == nullptr && variablesShown) {
+    variables_ = new VariablesPanel(session_->interpreter(), session_->builtIns());
     connect(variables_, &VariablesPanel::insertRequested, this, &MainWindow::insertIntoInput);
     variablesDock_->setWidget(variables_);
   }
-  variables_->refresh(shown);
+  if (variables_ != nullptr) variables_->refresh(variablesShown);
+  if (plot_ != nullptr && !plotDock_->isHidden()) plot_->refresh();
 }
 
 // Shows the Variables panel beside the console where the window has room
@@ -198,29 +202,8 @@ void MainWindow::refreshVariables() {
 void MainWindow::showVariables(bool shown) {
   // Recorded at once, so that a crash keeps the user's choice. (Closing the
   // window hides the panel too, but not through here.)
-  if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(variablesShownKey, shown);
-  showDock(variablesDock_, shown, fontMetrics().averageCharWidth() * 32);
-}
-
-// Shows a panel beside the console, `usefulWidth` wide, where the window
-// has room for both; in a narrow window it floats beside the window
-// instead, since docking it would widen the window behind the user's back.
-void MainWindow::showDock(QDockWidget* dock, bool shown, int usefulWidth) {
-  if (!shown || !dock->isHidden()) {
-    dock->setVisible(shown);
-    return;
-  }
-  const int needed = centralWidget()->minimumSizeHint().width() + usefulWidth + style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
-  if (!dock->isFloating() && width() < needed) {
-    dock->setFloating(true);
-    // Beside the window, on the side where the screen has more room.
-    const QScreen* screen = this->screen();
-    const QRect place = windowlayout::floatingBeside(frameGeometry(), geometry(), usefulWidth,
-                                                     screen != nullptr ? screen->availableGeometry() : QRect());
-    dock->setGeometry(place);
-  }
-  dock->show();
-  if (!dock->isFloating()) resizeDocks({dock}, {usefulWidth}, Qt::Horizontal);
+  layout_.recordVariablesShown(shown);
+  layout_.showDock(variablesDock_, shown, fontMetrics().averageCharWidth() * 32);
 }
 
 // The Plot panel, made when first shown; opening it puts the keyboard in
@@ -231,14 +214,14 @@ void MainWindow::showPlot(bool shown) {
     plotDock_ = new QDockWidget(tr("Plot"), this);
     plotDock_->setObjectName(QStringLiteral("plot"));
     plotDock_->setAccessibleName(tr("Plot"));
-    plot_ = new PlotPanel(*interpreter);
+    plot_ = new PlotPanel(session_->interpreter());
     plotDock_->setWidget(plot_);
     addDockWidget(Qt::RightDockWidgetArea, plotDock_);
     plotDock_->hide();
     connect(plotDock_, &QDockWidget::visibilityChanged, plotAction_,
             [this](bool) { plotAction_->setChecked(!plotDock_->isHidden()); });
   }
-  showDock(plotDock_, shown, fontMetrics().averageCharWidth() * 60);
+  layout_.showDock(plotDock_, shown, fontMetrics().averageCharWidth() * 60);
   if (!shown) {
     input_->setFocus(Qt::OtherFocusReason);
     return;
@@ -247,10 +230,6 @@ void MainWindow::showPlot(bool shown) {
   plotDock_->activateWindow();
   plot_->expressionField()->setFocus(Qt::OtherFocusReason);
   plot_->expressionField()->selectAll();
-}
-
-void MainWindow::refreshPlot() {
-  if (plot_ != nullptr && !plotDock_->isHidden()) plot_->refresh();
 }
 
 void MainWindow::on_actionAbout_triggered() {
@@ -272,65 +251,19 @@ void MainWindow::on_actionAbout_triggered() {
 }
 
 void MainWindow::restoreLayout(const QString& folder) {
-  stateFile_ = folder + QStringLiteral("/window.ini");
-  const QSettings state(stateFile_, QSettings::IniFormat);
-  restoreGeometry(state.value(geometryKey).toByteArray());
-  // The panel where it was, docked or floating; the choice recorded when it
-  // was last shown or hidden wins over a layout saved before.
-  restoreState(state.value(stateKey).toByteArray());
-  const bool shown = state.value(variablesShownKey, false).toBool();
-  if (shown == variablesDock_->isHidden()) showVariables(shown);
-
-  // Left on a screen that is gone, or larger than the screen there is now:
-  // fitted onto the screen, centred when it was off it.
-  const QScreen* screen = QGuiApplication::screenAt(geometry().center());
-  const bool offScreen = screen == nullptr;
-  if (offScreen) screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect available = screen->availableGeometry();
-  const QSize size = geometry().size().boundedTo(available.size());
-  if (size != geometry().size()) resize(size);
-  const QPoint place = windowlayout::placedOnto(frameGeometry(), available, offScreen);
-  if (place != frameGeometry().topLeft()) move(place);
+  const bool variablesShown = layout_.restore(folder);
+  if (variablesShown == variablesDock_->isHidden()) showVariables(variablesShown);
 }
 
 void MainWindow::setDataFolder(const QString& folder) {
-  if (stateFile_.isEmpty()) restoreLayout(folder);
+  if (!layout_.restored()) restoreLayout(folder);
   input_->history().attachFile(folder + QStringLiteral("/history"));
-  keepSession(folder);
-}
-
-void MainWindow::saveLayout() const {
-  if (stateFile_.isEmpty()) return;
-  QSettings state(stateFile_, QSettings::IniFormat);
-  state.setValue(geometryKey, saveGeometry());
-  state.setValue(stateKey, saveState());
-  state.setValue(variablesShownKey, !variablesDock_->isHidden());
+  files_->keepIn(folder, layout_.stateFile());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  saveLayout();
+  layout_.save(!variablesDock_->isHidden());
   QMainWindow::closeEvent(event);
-}
-
-// The names of the session that start with `prefix`: global ones, or the
-// members of the value `chain` names.
-QStringList MainWindow::namesFor(const QString& chain, const QString& prefix) const {
-  QStringList names;
-  for (const std::string& name :
-       frontend::completionsOf(*interpreter, chain.toLatin1().toStdString(), prefix.toLatin1().toStdString(),
-                               InputLine::mostOffered)) {
-    names.append(fromEngine(name));
-  }
-  return names;
-}
-
-void MainWindow::updatePreview(const QString& typed) {
-  // Very long inputs are not previewed: typing must stay instant.
-  constexpr qsizetype longestPreviewed = 10'000;
-  std::optional<script::Interpreter::Preview> shown;
-  if (!typed.trimmed().isEmpty() && typed.size() <= longestPreviewed) shown = interpreter->preview(sourceOf(typed));
-  preview_->showPreview(shown);
 }
 
 // Inserts at the input line's cursor, within its limit, and gives it the
@@ -341,7 +274,7 @@ void MainWindow::insertIntoInput(const QString& text) {
 }
 
 void MainWindow::insertNewestResult() {
-  if (const frontend::Entry* newest = transcript_.newestResult()) {
+  if (const frontend::Entry* newest = session_->transcript().newestResult()) {
     insertIntoInput(QString::fromStdString(newest->output));
   } else {
     input_->setFocus(Qt::OtherFocusReason);
@@ -357,21 +290,9 @@ void MainWindow::applyOrientation(unsigned choice) {
 }
 
 void MainWindow::evaluate() {
-  // Cleared before the run, so the input is gone whatever the outcome; the
+  // Taken before the run, so the input is gone whatever the outcome; the
   // history keeps it.
-  const QString typed = input_->take();
-  // Typographic symbols ("×", "÷", "π", ...) become the language's spelling
-  // before the text is taken as Latin-1, which would turn them into "?".
-  const std::string latin1 = sourceOf(typed);
-  const script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
-  // The tree points into the session's values: it is read again before
-  // anything else can paint it.
-  refreshVariables();
-  transcript_.add(frontend::entryOf(latin1, outcome));
-  console_->grew();
-  // An input that ended the session is not kept for continuing it.
-  if (!quitting_) logEntriesFrom(transcript_.size() - 1);
-  refreshPlot();
+  session_->evaluate(input_->take());
   // After a click on OK the keyboard belongs to the input line again.
   input_->setFocus(Qt::OtherFocusReason);
 }
@@ -388,4 +309,16 @@ void MainWindow::keypadButtonPressed(Keypad::Button button) {
     case KeyEffect::Backspace: input_->backspace(); break;
     case KeyEffect::Clear: input_->clear(); break;
   }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (files_->accepts(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!files_->accepts(event->mimeData())) return;
+  event->acceptProposedAction();
+  // Typing goes on here once the files have run.
+  activateWindow();
+  files_->openDropped(event->mimeData());
 }

@@ -1,7 +1,75 @@
 // SPDX-License-Identifier: MIT
 #include "gui/window/windowlayout.h"
 
+#include <QDockWidget>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
 #include <algorithm>
+
+namespace {
+
+const QString geometryKey = QStringLiteral("window/geometry");
+const QString stateKey = QStringLiteral("window/state");
+const QString variablesShownKey = QStringLiteral("inspector/visible");
+
+}  // namespace
+
+bool WindowLayout::restore(const QString& folder) {
+  stateFile_ = folder + QStringLiteral("/window.ini");
+  const QSettings state(stateFile_, QSettings::IniFormat);
+  window_.restoreGeometry(state.value(geometryKey).toByteArray());
+  // The panels where they were, docked or floating.
+  window_.restoreState(state.value(stateKey).toByteArray());
+  // Left on a screen that is gone, or larger than the screen there is now:
+  // fitted onto the screen, centred when it was off it.
+  const QScreen* screen = QGuiApplication::screenAt(window_.geometry().center());
+  const bool offScreen = screen == nullptr;
+  if (offScreen) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    const QRect available = screen->availableGeometry();
+    const QSize size = window_.geometry().size().boundedTo(available.size());
+    if (size != window_.geometry().size()) window_.resize(size);
+    const QPoint place = windowlayout::placedOnto(window_.frameGeometry(), available, offScreen);
+    if (place != window_.frameGeometry().topLeft()) window_.move(place);
+  }
+  // The choice recorded when the panel was last shown or hidden wins over
+  // a layout saved before.
+  return state.value(variablesShownKey, false).toBool();
+}
+
+void WindowLayout::save(bool variablesShown) const {
+  if (stateFile_.isEmpty()) return;
+  QSettings state(stateFile_, QSettings::IniFormat);
+  state.setValue(geometryKey, window_.saveGeometry());
+  state.setValue(stateKey, window_.saveState());
+  state.setValue(variablesShownKey, variablesShown);
+}
+
+void WindowLayout::recordVariablesShown(bool shown) const {
+  if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(variablesShownKey, shown);
+}
+
+void WindowLayout::showDock(QDockWidget* dock, bool shown, int usefulWidth) {
+  if (!shown || !dock->isHidden()) {
+    dock->setVisible(shown);
+    return;
+  }
+  const int needed = window_.centralWidget()->minimumSizeHint().width() + usefulWidth +
+                     window_.style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent);
+  if (!dock->isFloating() && window_.width() < needed) {
+    dock->setFloating(true);
+    // Beside the window, on the side where the screen has more room.
+    const QScreen* screen = window_.screen();
+    const QRect place = windowlayout::floatingBeside(window_.frameGeometry(), window_.geometry(), usefulWidth,
+                                                     screen != nullptr ? screen->availableGeometry() : QRect());
+    dock->setGeometry(place);
+  }
+  dock->show();
+  if (!dock->isFloating()) window_.resizeDocks({dock}, {usefulWidth}, Qt::Horizontal);
+}
 
 namespace windowlayout {
 

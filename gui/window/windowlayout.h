@@ -1,10 +1,42 @@
 // SPDX-License-Identifier: MIT
-// Where the window and its panels go on the screen, as plain geometry: a
-// panel floating beside the window, and a window brought back onto a
-// screen that is there now.
+// Where the window and its panels go on the screen: the layout kept
+// between runs (size, place, panels), panels docked or floating beside the
+// window, and a window brought back onto a screen that is there now.
 #pragma once
 
 #include <QRect>
+#include <QString>
+
+class QDockWidget;
+class QMainWindow;
+
+// The layout of one main window, kept in a state file of its data folder.
+class WindowLayout {
+ public:
+  explicit WindowLayout(QMainWindow& window) : window_(window) {}
+
+  // Brings back the window's size, position and panels as they were left in
+  // this folder, on a screen that is there now; returns whether the
+  // Variables panel was shown. Cheap: start-up calls it before the window
+  // shows.
+  bool restore(const QString& folder);
+  bool restored() const { return !stateFile_.isEmpty(); }
+  // The file the layout is kept in; empty until restore().
+  QString stateFile() const { return stateFile_; }
+  void save(bool variablesShown) const;
+  // Recorded at once, so that a crash keeps the user's choice.
+  void recordVariablesShown(bool shown) const;
+
+  // Shows a panel beside the window's centre, `usefulWidth` wide, where the
+  // window has room for both; in a narrow window it floats beside the
+  // window instead, since docking it would widen the window behind the
+  // user's back.
+  void showDock(QDockWidget* dock, bool shown, int usefulWidth);
+
+ private:
+  QMainWindow& window_;
+  QString stateFile_;
+};
 
 namespace windowlayout {
 

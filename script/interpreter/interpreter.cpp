@@ -220,12 +220,21 @@ std::optional<Interpreter::Preview> Interpreter::previewOf(std::string_view line
 }
 
 const Value* Interpreter::find(std::string_view chain) {
-  std::size_t dot = chain.find('.');
-  const Value* value = globals_.lookup(chain.substr(0, dot));
-  while (value != nullptr && dot != chain.npos) {
+  std::vector<std::string_view> names;
+  for (std::size_t dot = chain.find('.'); dot != chain.npos; dot = chain.find('.')) {
+    names.push_back(chain.substr(0, dot));
     chain.remove_prefix(dot + 1);
-    dot = chain.find('.');
-    const auto found = value->members.find(chain.substr(0, dot));
+  }
+  names.push_back(chain);
+  return find(names);
+}
+
+const Value* Interpreter::find(std::span<const std::string_view> names) {
+  if (names.empty()) return nullptr;
+  const Value* value = globals_.lookup(names.front());
+  for (const std::string_view name : names.subspan(1)) {
+    if (value == nullptr) break;
+    const auto found = value->members.find(name);
     value = found == value->members.end() ? nullptr : &found->second;
   }
   return value;

@@ -95,9 +95,11 @@ class Interpreter {
   // inside one.
   class Checkpoint;
 
-  // The value that a chain of names such as "o.a.b" denotes, found without
-  // creating anything; null when a name or member does not exist.
+  // The value that a chain of names such as "o.a.b" denotes, or the names
+  // one by one (a global name, then members), found without creating
+  // anything; null when a name or member does not exist.
   const Value* find(std::string_view chain);
+  const Value* find(std::span<const std::string_view> names);
 
   Scanner& scanner() { return scanner_; }
   // The session's memory budget: everything its runs allocate counts

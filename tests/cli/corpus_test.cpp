@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/session.h"
+#include "cli/terminal.h"
 
 namespace cli {
 namespace {
@@ -55,16 +55,16 @@ std::vector<Recorded> readCorpus(const std::string& path) {
 // Feeds a text line by line as the piped mode does: a last line without a
 // line feed is an input too, and nothing is read after exit or quit.
 int runSession(const std::string& input, Output& out, Output& err) {
-  Session session(out, err);
+  Terminal terminal(out, err);
   std::size_t start = 0;
-  while (start < input.size() && !session.quitRequested()) {
+  while (start < input.size() && !terminal.quitRequested()) {
     const std::size_t feed = input.find('\n', start);
     const std::size_t end = feed == std::string::npos ? input.size() : feed;
-    session.feed(std::string_view(input).substr(start, end - start));
+    terminal.feed(std::string_view(input).substr(start, end - start));
     start = end + 1;
   }
-  session.flush();
-  return session.exitStatus();
+  terminal.flush();
+  return terminal.exitStatus();
 }
 
 TEST(RecordedSessions, ShowExactlyWhatTheyShowed) {

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "script/runtime/budget.h"
-#include "tests/script/session.h"
+#include "tests/script/feeder.h"
 
 namespace script {
 namespace {
 
 using testing::oneMiB;
 using testing::runOnStack;
-using testing::Session;
+using testing::Feeder;
 
 struct Shape {
   const char* name;
@@ -36,7 +36,7 @@ const Shape shapes[] = {
 };
 
 bool accepted(const Shape& shape, int n) {
-  Session session;
+  Feeder session;
   return session.feed(shape.build(n)).find("nested too deeply") == std::string::npos;
 }
 
@@ -50,7 +50,7 @@ TEST(NestingLimit, DeepestAcceptedShapeRunsOnA1MiBStackAndOneMoreFailsCleanly) {
     }
     EXPECT_GE(deepest, 30);
     runOnStack(oneMiB, [&] {
-      Session session;
+      Feeder session;
       const std::string shown = session.feed(shape.build(deepest));
       if (shape.result != nullptr) {
         EXPECT_EQ(shown, shape.result);
@@ -65,7 +65,7 @@ TEST(NestingLimit, DeepestAcceptedShapeRunsOnA1MiBStackAndOneMoreFailsCleanly) {
 
 TEST(NestingLimit, HugeNestingFailsWithoutOverflowingTheStack) {
   runOnStack(oneMiB, [] {
-    Session session;
+    Feeder session;
     EXPECT_EQ(session.feed(repeat("(", 100'000)), "near line 1: Expression nested too deeply");
     EXPECT_EQ(session.feed(repeat("-", 100'000) + "1"), "near line 2: Expression nested too deeply");
     EXPECT_EQ(session.feed(repeat("a=", 100'000) + "1"), "near line 3: Expression nested too deeply");
@@ -78,7 +78,7 @@ TEST(DeepMembers, AMillionLevelChainIsBuiltCopiedShownAndReleased) {
   runOnStack(oneMiB, [] {
     // Three copies of a million members at once pass the default budget;
     // this test is about the stack, so it gets more.
-    Session session;
+    Feeder session;
     session.interpreter.budget().setLimit(std::int64_t{2} << 30);
     session.feed("o = Object()");
     EXPECT_EQ(session.feed("o" + repeat(".a", 1'000'000) + " = 7"), "7");
@@ -92,7 +92,7 @@ TEST(DeepMembers, AMillionLevelChainIsBuiltCopiedShownAndReleased) {
 
 TEST(DeepMembers, AValueStoredInsideItselfGrowsWithoutLimit) {
   runOnStack(oneMiB, [] {
-    Session session;
+    Feeder session;
     session.feed("o = Object()");
     // Each input nests the whole value 2,000 levels below itself.
     const std::string chain = repeat(".a", 2000);

@@ -10,20 +10,20 @@
 
 #include "script/runtime/budget.h"
 #include "script/runtime/natives.h"
-#include "tests/script/session.h"
+#include "tests/script/feeder.h"
 
 namespace script {
 namespace {
 
 using testing::Exchange;
 using testing::expectSession;
-using testing::Session;
+using testing::Feeder;
 
 // Rows that each start from a new Interpreter.
 class FreshInput : public ::testing::TestWithParam<Exchange> {};
 
 TEST_P(FreshInput, ShowsThisText) {
-  Session session;
+  Feeder session;
   EXPECT_EQ(session.feed(GetParam().input), GetParam().shown);
   EXPECT_LE(TokenHandle::freshAlive(), 1) << "only the last token may stay current";
 }
@@ -100,10 +100,10 @@ TEST(Natives, EveryMathFunctionWithZeroOneAndTwoArguments) {
     const std::string name = row.name;
     const std::string need = "near line 1: the function \"" + name + "\" need at least one parameter";
     const std::string numbers = "near line 1: the function \"" + name + "\" only can handle the number parameters";
-    EXPECT_EQ(Session().feed(name + "()"), row.checksMissing ? need : "near line 1: Unkown Error\n");
-    EXPECT_EQ(Session().feed(name + "(" + row.argument + ")"), row.shown);
-    EXPECT_EQ(Session().feed(name + "(" + row.argument + ", Object())"), row.shown);
-    EXPECT_EQ(Session().feed(name + "(Object(), 1)"), numbers);
+    EXPECT_EQ(Feeder().feed(name + "()"), row.checksMissing ? need : "near line 1: Unkown Error\n");
+    EXPECT_EQ(Feeder().feed(name + "(" + row.argument + ")"), row.shown);
+    EXPECT_EQ(Feeder().feed(name + "(" + row.argument + ", Object())"), row.shown);
+    EXPECT_EQ(Feeder().feed(name + "(Object(), 1)"), numbers);
   }
 }
 
@@ -300,7 +300,7 @@ TEST(Sessions, AReboundPrintIsReportedNotCalled) {
 }
 
 TEST(Reclaiming, DisplacedValuesDoNotAccumulate) {
-  Session session;
+  Feeder session;
   session.feed("x = 0");
   session.feed("o = Object()");
   session.feed("o.a.b = o.a = 5");
@@ -331,13 +331,13 @@ namespace script {
 namespace {
 
 // Leaves a session `bytes` more than it holds now.
-void limitBudget(Session& session, std::int64_t bytes) {
+void limitBudget(Feeder& session, std::int64_t bytes) {
   MemoryBudget& budget = session.interpreter.budget();
   budget.setLimit(budget.used() + bytes);
 }
 
 TEST(MemoryBudget, SelfCopiesPastTheBudgetFailAsExhaustedMemory) {
-  Session session;
+  Feeder session;
   limitBudget(session, 1 << 20);
   session.feed("o = Object()");
   std::string last;
@@ -360,7 +360,7 @@ TEST(MemoryBudget, SelfCopiesPastTheBudgetFailAsExhaustedMemory) {
 // session goes on, and the room a long line needed is given back.
 TEST(MemoryBudget, NamesBindingsAndArgumentsCount) {
   const auto run = [](const std::string& line) {
-    Session session;
+    Feeder session;
     limitBudget(session, std::int64_t{4} << 20);
     const MemoryBudget& budget = session.interpreter.budget();
     const std::int64_t before = budget.used();
@@ -394,7 +394,7 @@ TEST(MemoryBudget, NamesBindingsAndArgumentsCount) {
   }
   // Within the budget the same kinds of line run, and what they needed only
   // for themselves is given back.
-  Session session;
+  Feeder session;
   limitBudget(session, std::int64_t{64} << 20);
   const MemoryBudget& budget = session.interpreter.budget();
   const std::int64_t before = budget.used();
@@ -409,8 +409,8 @@ TEST(MemoryBudget, NamesBindingsAndArgumentsCount) {
 // session takes is never counted against the thread.
 TEST(MemoryBudget, SessionsOnOneThreadKeepSeparateBudgets) {
   const std::int64_t thread = MemoryBudget::active().used();
-  Session small;
-  Session large;
+  Feeder small;
+  Feeder large;
   limitBudget(small, 1 << 20);
   std::string names;
   for (int i = 0; i < 1000; ++i) names += " n" + std::to_string(i);
@@ -446,7 +446,7 @@ TEST(MemoryBudget, AValueMayOutliveItsSession) {
 // counts its bytes, so doubling such an object fails after a few inputs
 // instead of after the value count grows large.
 TEST(MemoryBudget, LongMemberNamesCountByTheirBytes) {
-  Session session;
+  Feeder session;
   limitBudget(session, std::int64_t{64} << 20);
   const std::string name(1 << 20, 'n');
   session.feed("o = Object()");
@@ -477,7 +477,7 @@ void PrintTo(const LeftoverRow& row, std::ostream* out) { *out << ::testing::Pri
 class FailedLineLeaksNothing : public ::testing::TestWithParam<LeftoverRow> {};
 
 TEST_P(FailedLineLeaksNothing, ProbesShowTheirOwnResult) {
-  Session session;
+  Feeder session;
   EXPECT_EQ(session.feed(GetParam().failing), GetParam().shown);
   for (const Exchange& probe : GetParam().probes) {
     SCOPED_TRACE(probe.input);
@@ -507,7 +507,7 @@ TEST(FailedLine, LinesAfterARangeFailureStillRun) {
 }
 
 TEST(FailedLine, ExhaustedMemoryMidLineLeaksNothing) {
-  Session session;
+  Feeder session;
   limitBudget(session, 1 << 20);
   session.feed("o = Object()");
   std::string last;
@@ -524,7 +524,7 @@ TEST(FailedLine, ExhaustedMemoryMidLineLeaksNothing) {
 TEST(FailedLine, MemberThatCannotBeMadeFailsItsLineOnly) {
   for (const std::string line : {"o.x.y = 1 2", "o.x.y + 1 2", "o.x.y", "o.x.y 2", "Object o.x.y"}) {
     SCOPED_TRACE(line);
-    Session session;
+    Feeder session;
     session.feed("o = Object()");
     limitBudget(session, 0);
     const Value result = session.interpreter.run(line + "\n7\n");
@@ -540,7 +540,7 @@ TEST(FailedLine, MemberThatCannotBeMadeFailsItsLineOnly) {
 
 // The line counter never wraps: it counts far past what 32 bits hold.
 TEST(LineNumbers, CountPastThirtyTwoBits) {
-  Session session;
+  Feeder session;
   session.interpreter.scanner().line = 2'147'483'647;
   EXPECT_EQ(session.feed("1 2"), "near line 2147483647: Error before the newline");
   EXPECT_EQ(session.feed("1 2"), "near line 2147483648: Error before the newline");

@@ -11,12 +11,12 @@
 #include "script/runtime/budget.h"
 #include "script/interpreter/interpreter.h"
 #include "script/runtime/natives.h"
-#include "tests/script/session.h"
+#include "tests/script/feeder.h"
 
 namespace script {
 namespace {
 
-using testing::Session;
+using testing::Feeder;
 
 struct PreviewRow {
   std::vector<std::string> before;  // inputs run for real first
@@ -32,8 +32,8 @@ class Previews : public ::testing::TestWithParam<PreviewRow> {};
 // for real shows the same (with its line number) as if never previewed.
 TEST_P(Previews, ShowWhatTheInputWouldAndChangeNothing) {
   const PreviewRow& row = GetParam();
-  Session previewed;
-  Session plain;
+  Feeder previewed;
+  Feeder plain;
   for (const std::string& input : row.before) {
     previewed.feed(input);
     plain.feed(input);
@@ -69,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PreviewRow{{"sqrt() ="}, "7", false, "7"}));
 
 TEST(Preview, ExitDoesNotQuit) {
-  Session session;
+  Feeder session;
   int quits = 0;
   session.interpreter.setQuitHandler([&quits] { ++quits; });
   ASSERT_TRUE(session.interpreter.preview("exit").has_value());
@@ -82,7 +82,7 @@ TEST(Preview, ExitDoesNotQuit) {
 // Which lines would end the session, found without ending it or changing
 // anything in it.
 TEST(Preview, FindsTheLinesThatWouldQuit) {
-  Session session;
+  Feeder session;
   int quits = 0;
   session.interpreter.setQuitHandler([&quits] { ++quits; });
   session.feed("x = 1");
@@ -103,7 +103,7 @@ TEST(Preview, FindsTheLinesThatWouldQuit) {
 }
 
 TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {
-  Session session;
+  Feeder session;
   session.feed("1 2");  // leaves an error text behind, cleared
   // The working arrays keep the room an input made them grow to, and that
   // room counts against the budget; a first preview may grow them.
@@ -130,7 +130,7 @@ TEST(Preview, LeavesTheWordTableTheLineAndTheErrorState) {
 TEST(Preview, WordsTakenBackLeaveNothingBehindForTheNextWords) {
   for (int words = 0; words < 80; ++words) {
     SCOPED_TRACE(words);
-    Session session;
+    Feeder session;
     std::string input = "sin(0) + undefinedName";
     for (int i = 0; i < words; ++i) input += " w" + std::to_string(i);
     ASSERT_TRUE(session.interpreter.preview(input).has_value());
@@ -143,7 +143,7 @@ TEST(Preview, WordsTakenBackLeaveNothingBehindForTheNextWords) {
 // known about them must go with them (under the sanitizers a stale one is a
 // use after free).
 TEST(Preview, OneLetterWordsTakenBackLeaveNothingBehind) {
-  Session session;
+  Feeder session;
   std::string input = "sin(0)";
   std::string letters;
   for (char c = 'a'; c <= 'z'; ++c) letters += c;
@@ -159,7 +159,7 @@ TEST(Preview, OneLetterWordsTakenBackLeaveNothingBehind) {
 }
 
 TEST(Preview, GivesUpOnHugeCopies) {
-  Session session;
+  Feeder session;
   session.feed("o = Object()");
   // The tree grows like the Fibonacci numbers: about 300,000 members.
   for (int i = 0; i < 26; ++i) session.feed(i % 2 == 0 ? "o.a = o" : "o.b = o");
@@ -183,8 +183,8 @@ TEST(Preview, RandomSessionsShowTheSameWithAndWithoutPreviews) {
   std::mt19937 random(20261215);
   auto pick = [&] { return pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)]; };
   for (int round = 0; round < 200; ++round) {
-    Session plain;
-    Session previewed;
+    Feeder plain;
+    Feeder previewed;
     for (int step = 0; step < 30; ++step) {
       const std::string input = pick();
       for (int k = 0; k < 3; ++k) {
@@ -207,14 +207,14 @@ TEST(Sampling, GivesTheConsolesNumbers) {
   const char* const expressions[] = {"sin(x)", "a*x^2 + o.shift", "1/x", "tan(x)", "sqrt(x) - 1", "x", "-x^3 / 7",
                                      "ln(x)", "exp(x) * e", "x = x + 1", "(x + a) * (x - a)"};
   const double xs[] = {-3.5, -1, 0, 1e-9, 0.1, 1, 2.5, 1e6};
-  Session plot;
+  Feeder plot;
   for (const char* input : {"a = 3", "o = Object()", "o.shift = 0.25"}) plot.feed(input);
   for (const char* expression : expressions) {
     SCOPED_TRACE(expression);
     const std::vector<Interpreter::Sample> samples = plot.interpreter.sample(expression, "x", xs);
     ASSERT_EQ(samples.size(), std::size(xs));
     for (std::size_t i = 0; i < samples.size(); ++i) {
-      Session console;
+      Feeder console;
       for (const char* input : {"a = 3", "o = Object()", "o.shift = 0.25"}) console.feed(input);
       char bound[64];
       std::snprintf(bound, sizeof bound, "x = %.17g", xs[i]);
@@ -229,7 +229,7 @@ TEST(Sampling, GivesTheConsolesNumbers) {
 // Failures leave gaps with the console's message; the session is exactly
 // as it was, whatever the expression does.
 TEST(Sampling, LeavesTheSessionAsItWas) {
-  Session session;
+  Feeder session;
   int quits = 0;
   session.interpreter.setQuitHandler([&quits] { ++quits; });
   for (const char* input : {"a = 2", "o = Object()", "o.m = 1", "x = 5"}) session.feed(input);
@@ -264,7 +264,7 @@ TEST(Sampling, LeavesTheSessionAsItWas) {
 }
 
 TEST(Sampling, OnlyANameCanBeTheVariable) {
-  Session session;
+  Feeder session;
   const double xs[] = {1};
   for (const char* name : {"", "1x", "if", "true", "Bool", "x y", "o.a", "\xe9"}) {
     SCOPED_TRACE(name);
@@ -283,7 +283,7 @@ void PrintTo(const FindRow& row, std::ostream* out) { *out << ::testing::PrintTo
 class Find : public ::testing::TestWithParam<FindRow> {};
 
 TEST_P(Find, NamesAValueWithoutCreatingIt) {
-  Session session;
+  Feeder session;
   session.feed("o = Object()");
   session.feed("o.a = 2");
   session.feed("o.b.c = 3");
@@ -308,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Find,
 // geometrically. Copying it at every change took 9 s for this line; now it
 // takes about 10 ms, so the bound is far from both.
 TEST(PreviewCost, GrowsLinearlyWithTheChangesALineMakes) {
-  Session session;
+  Feeder session;
   session.feed("Object o");
   std::string chain = "o";
   while (chain.size() < 30'000) chain += ".a";

@@ -15,7 +15,7 @@
 #include "tests/support/file_size_limit.h"
 #endif
 
-using session::Recorded;
+using sessionfile::Recorded;
 
 namespace {
 
@@ -41,8 +41,8 @@ class TestSessionFile : public QObject {
     text += QByteArray(17 << 20, '1') + "\n# 17\n";
     text += "1+1+";
     const QString path = writeTo(folder, "log.calc", text);
-    QVERIFY(!session::read(path).error.isEmpty());
-    const session::Read log = session::read(path, session::Source::Log);
+    QVERIFY(!sessionfile::read(path).error.isEmpty());
+    const sessionfile::Read log = sessionfile::read(path, sessionfile::Source::Log);
     QCOMPARE(log.error, QString());
     QCOMPARE(log.inputs.size(), std::size_t(1'000'001));
     QCOMPARE(log.inputs.back().input.size(), std::size_t(17) << 20);
@@ -82,21 +82,21 @@ class TestSessionFile : public QObject {
 #ifndef Q_OS_WIN
     if (what == QLatin1String("fifo")) QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 #endif
-    const session::Read read = session::read(path);
+    const sessionfile::Read read = sessionfile::read(path);
     QCOMPARE(read.error, message);
     QVERIFY(read.inputs.empty());
   }
 
 #ifndef Q_OS_WIN
   void refusesDevices() {
-    const session::Read read = session::read(QStringLiteral("/dev/zero"));
+    const sessionfile::Read read = sessionfile::read(QStringLiteral("/dev/zero"));
     QCOMPARE(read.error, QStringLiteral("zero is not a regular file."));
   }
 #endif
 
   void readsAFileWithAByteOrderMark() {
     QTemporaryDir folder;
-    const session::Read read = session::read(writeTo(folder, "bom.calc", "\xEF\xBB\xBF" "1 + 1\n# 2\n"));
+    const sessionfile::Read read = sessionfile::read(writeTo(folder, "bom.calc", "\xEF\xBB\xBF" "1 + 1\n# 2\n"));
     QVERIFY(read.error.isEmpty());
     QCOMPARE(read.inputs.size(), std::size_t(1));
     QCOMPARE(read.inputs[0].input, "1 + 1");
@@ -106,10 +106,10 @@ class TestSessionFile : public QObject {
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.calc")), QUrl::fromLocalFile(QStringLiteral("/tmp/b.txt")),
                   QUrl(QStringLiteral("https://example.org/c.calc"))});
-    QCOMPARE(session::filesIn(&mime), QStringList{QStringLiteral("/tmp/a.calc")});
+    QCOMPARE(sessionfile::filesIn(&mime), QStringList{QStringLiteral("/tmp/a.calc")});
     mime.setText(QStringLiteral("/tmp/a.calc"));
     mime.setUrls({});
-    QVERIFY(session::filesIn(&mime).isEmpty());
+    QVERIFY(sessionfile::filesIn(&mime).isEmpty());
   }
 
 #ifndef Q_OS_WIN
@@ -134,7 +134,7 @@ class TestSessionFile : public QObject {
       QVERIFY(!log.complete());
     }
     QVERIFY(add("after = 1", "1"));
-    const session::Read read = session::read(log.path(), session::Source::Log);
+    const sessionfile::Read read = sessionfile::read(log.path(), sessionfile::Source::Log);
     QStringList inputs;
     for (const Recorded& entry : read.inputs) inputs.append(QString::fromStdString(entry.input));
     QCOMPARE(inputs, QStringList({"before = 1", "during = 1+1+1+1", "after = 1"}));

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCompleter>
@@ -40,6 +41,8 @@
 #include "gui/console/consoleview.h"
 #include "gui/input/inputhistory.h"
 #include "gui/input/inputline.h"
+#include "gui/session/session.h"
+#include "gui/session/sessionfiles.h"
 #include "gui/window/mainwindow.h"
 #include "gui/session/sessionfile.h"
 #include "script/scanner/encoding.h"
@@ -491,9 +494,9 @@ class TestMainWindow : public QObject {
     const QStringList probes{"x", "o", "o.a", "o.b.c", "p.b.c", "r", "print", "y"};
     Window saved;
     for (const QString& input : inputs) saved.enter(input);
-    QCOMPARE(saved.window.saveSession(path), QString());
+    QCOMPARE(saved.window.sessionFiles().saveSession(path), QString());
     Window opened;
-    QCOMPARE(opened.window.openSession(path), QString());
+    QCOMPARE(opened.window.sessionFiles().openSession(path), QString());
     QCOMPARE(opened.console->toPlainText(), saved.console->toPlainText());
     QCOMPARE(opened.console->transcript().size(), saved.console->transcript().size());
     for (std::size_t i = 0; i < saved.console->transcript().size(); ++i) {
@@ -514,9 +517,9 @@ class TestMainWindow : public QObject {
     QVERIFY(terminal.waitForFinished(10000));
     QStringList printed = QString::fromUtf8(terminal.readAllStandardOutput()).split(QLatin1Char('\n'));
     printed.removeLast();
-    const session::Read read = session::read(path);
+    const sessionfile::Read read = sessionfile::read(path);
     QStringList recorded;
-    for (const session::Recorded& entry : read.inputs) {
+    for (const sessionfile::Recorded& entry : read.inputs) {
       if (!QString::fromStdString(entry.input).trimmed().isEmpty()) recorded.append(QString::fromStdString(*entry.output));
     }
     QCOMPARE(printed.size(), recorded.size());
@@ -540,7 +543,7 @@ class TestMainWindow : public QObject {
     Window w;
     int status = -1;
     QTimer::singleShot(0, [&] {
-      QCOMPARE(w.window.openSession(file.fileName()), QString());
+      QCOMPARE(w.window.sessionFiles().openSession(file.fileName()), QString());
       QTimer::singleShot(50, [] { QCoreApplication::exit(7); });
     });
     status = QApplication::exec();
@@ -560,7 +563,7 @@ class TestMainWindow : public QObject {
     {
       Window w;
       w.window.setDataFolder(folder.path());
-      QVERIFY(w.window.previousSession().isEmpty());
+      QVERIFY(w.window.sessionFiles().previousSession().isEmpty());
       for (const char* input : {"a = 3", "Object o", "o.b = a * 2", "o.c"}) w.enter(QString::fromLatin1(input));
       first = w.lines();
       QTimer::singleShot(0, [&] { w.enter(QStringLiteral("quit")); });
@@ -573,11 +576,11 @@ class TestMainWindow : public QObject {
     }
     Window next;
     next.window.setDataFolder(folder.path());
-    const QString previous = next.window.previousSession();
+    const QString previous = next.window.sessionFiles().previousSession();
     QVERIFY(!previous.isEmpty());
     QVERIFY(next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
     QVERIFY(next.lines().isEmpty());
-    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
     QCOMPARE(next.lines(), first);
     QVERIFY(!QFile::exists(previous));
     QVERIFY(!next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
@@ -590,7 +593,7 @@ class TestMainWindow : public QObject {
     }
     Window third;
     third.window.setDataFolder(folder.path());
-    QVERIFY(third.window.previousSession().isEmpty());
+    QVERIFY(third.window.sessionFiles().previousSession().isEmpty());
   }
 
   // A replay that takes long shows its progress and can be stopped between
@@ -614,7 +617,7 @@ class TestMainWindow : public QObject {
       }
     });
     poll.start();
-    QCOMPARE(w.window.openSession(file.fileName()), QString());
+    QCOMPARE(w.window.sessionFiles().openSession(file.fileName()), QString());
     QVERIFY(stopped);
     const QStringList lines = w.lines();
     QVERIFY(lines.size() < 2 * 41);
@@ -658,20 +661,20 @@ class TestMainWindow : public QObject {
     {
       Window stopped;
       stopped.window.setDataFolder(folder.path());
-      previous = stopped.window.previousSession();
+      previous = stopped.window.sessionFiles().previousSession();
       stopAtProgress(stopped);
-      QCOMPARE(stopped.window.continuePreviousSession(), QString());
+      QCOMPARE(stopped.window.sessionFiles().continuePreviousSession(), QString());
       QVERIFY(stopped.lines().size() < first.size());
       QVERIFY(QFile::exists(previous));
       QVERIFY(stopped.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&stopped.window));
     }
     Window next;
     next.window.setDataFolder(folder.path());
-    QCOMPARE(next.window.previousSession(), previous);
+    QCOMPARE(next.window.sessionFiles().previousSession(), previous);
     stopAtProgress(next);
-    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
     QVERIFY(QFile::exists(previous));
-    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
     QCOMPARE(next.lines(), first);
     QVERIFY(!QFile::exists(previous));
   }
@@ -689,11 +692,11 @@ class TestMainWindow : public QObject {
     QVERIFY(log.open(QIODevice::WriteOnly));
     log.write(text.data(), qint64(text.size()));
     log.close();
-    QVERIFY(log.size() > session::largestFile);
+    QVERIFY(log.size() > sessionfile::largestFile);
     Window next;
     next.window.setDataFolder(folder.path());
-    QCOMPARE(next.window.previousSession(), log.fileName());
-    QCOMPARE(next.window.continuePreviousSession(), QString());
+    QCOMPARE(next.window.sessionFiles().previousSession(), log.fileName());
+    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
     QCOMPARE(next.lines().size(), 2 * 17);
     QCOMPARE(next.lines().last(), QStringLiteral("16"));
     QVERIFY(next.lines().last() != next.lines().at(next.lines().size() - 3));
@@ -707,18 +710,18 @@ class TestMainWindow : public QObject {
     Window w;
     for (int i = 0; i < 50; ++i) w.enter(QStringLiteral("%1 + 1").arg(i));
     const QString path = folder.filePath(QStringLiteral("prev.calc"));
-    QCOMPARE(w.window.saveSession(path), QString());
+    QCOMPARE(w.window.sessionFiles().saveSession(path), QString());
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     const QByteArray before = saved.readAll();
     saved.close();
     w.enter(QStringLiteral("more"));
     const QString page = folder.filePath(QStringLiteral("prev.html"));
-    QCOMPARE(w.window.exportSession(page), QString());
+    QCOMPARE(w.window.sessionFiles().exportSession(page), QString());
     {
       const FileSizeLimit full(64);
-      QVERIFY(w.window.saveSession(path).startsWith(QStringLiteral("prev.calc cannot be written: ")));
-      QVERIFY(w.window.exportSession(page).startsWith(QStringLiteral("prev.html cannot be written: ")));
+      QVERIFY(w.window.sessionFiles().saveSession(path).startsWith(QStringLiteral("prev.calc cannot be written: ")));
+      QVERIFY(w.window.sessionFiles().exportSession(page).startsWith(QStringLiteral("prev.html cannot be written: ")));
     }
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(saved.readAll(), before);
@@ -752,7 +755,7 @@ class TestMainWindow : public QObject {
     QVERIFY(w.window.statusBar()->isHidden());
     const QFileInfoList logs = QDir(folder.filePath(QStringLiteral("sessions"))).entryInfoList({QStringLiteral("*.calc")});
     QCOMPARE(logs.size(), 1);
-    QCOMPARE(session::read(logs.first().filePath(), session::Source::Log).inputs.size(), std::size_t(4));
+    QCOMPARE(sessionfile::read(logs.first().filePath(), sessionfile::Source::Log).inputs.size(), std::size_t(4));
   }
 #endif
 
@@ -787,23 +790,23 @@ class TestMainWindow : public QObject {
     w.enter(QStringLiteral("2 * 3"));
     const QString text = folder.filePath(QStringLiteral("session.txt"));
     const QString page = folder.filePath(QStringLiteral("session.html"));
-    QCOMPARE(w.window.exportSession(text), QString());
-    QCOMPARE(w.window.exportSession(page), QString());
+    QCOMPARE(w.window.sessionFiles().exportSession(text), QString());
+    QCOMPARE(w.window.sessionFiles().exportSession(page), QString());
     QFile read(text);
     QVERIFY(read.open(QIODevice::ReadOnly));
     QCOMPARE(read.readAll(), QByteArray(">> a<b\nnear line 1: Variable \"a\" is undefined\n>> 2 * 3\n6\n"));
     QFile html(page);
     QVERIFY(html.open(QIODevice::ReadOnly));
     QVERIFY(html.readAll().contains("&gt;&gt; a&lt;b"));
-    QVERIFY(!w.window.exportSession(folder.filePath(QStringLiteral("missing/session.txt"))).isEmpty());
+    QVERIFY(!w.window.sessionFiles().exportSession(folder.filePath(QStringLiteral("missing/session.txt"))).isEmpty());
 #ifndef Q_OS_WIN
     // Nothing replaces what is not a regular file.
     const QString fifo = folder.filePath(QStringLiteral("fifo.calc"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QCOMPARE(w.window.saveSession(fifo), QStringLiteral("fifo.calc is not a regular file."));
-    QCOMPARE(w.window.exportSession(fifo), QStringLiteral("fifo.calc is not a regular file."));
+    QCOMPARE(w.window.sessionFiles().saveSession(fifo), QStringLiteral("fifo.calc is not a regular file."));
+    QCOMPARE(w.window.sessionFiles().exportSession(fifo), QStringLiteral("fifo.calc is not a regular file."));
     QVERIFY(!QFileInfo(fifo).isFile());
-    QCOMPARE(w.window.saveSession(folder.path()), QFileInfo(folder.path()).fileName() + QStringLiteral(" is not a regular file."));
+    QCOMPARE(w.window.sessionFiles().saveSession(folder.path()), QFileInfo(folder.path()).fileName() + QStringLiteral(" is not a regular file."));
 #endif
   }
 
@@ -816,9 +819,9 @@ class TestMainWindow : public QObject {
     w.enter(QStringLiteral("1"));
     const QString first = folder.filePath(QStringLiteral("first.calc"));
     const QString second = folder.filePath(QStringLiteral("second.calc"));
-    QCOMPARE(w.window.saveSession(first), QString());
-    QCOMPARE(w.window.saveSession(second), QString());
-    QCOMPARE(w.window.openSession(first), QString());
+    QCOMPARE(w.window.sessionFiles().saveSession(first), QString());
+    QCOMPARE(w.window.sessionFiles().saveSession(second), QString());
+    QCOMPARE(w.window.sessionFiles().openSession(first), QString());
     auto* recent = w.window.findChild<QMenu*>(QStringLiteral("menuRecent"));
     QVERIFY(recent != nullptr);
     QMetaObject::invokeMethod(recent, "aboutToShow");
@@ -1189,6 +1192,50 @@ class TestMainWindow : public QObject {
                                                                    .arg(w.window.y())
                                                                    .arg(w.window.width())
                                                                    .arg(w.window.height())));
+  }
+
+  // The Variables panel reads the session only through names: it paints,
+  // opens objects and answers a screen reader whatever the evaluations
+  // freed, even before it has heard of them.
+  void variablesPanelOutlivesWhatAReplayFrees() {
+    Window w;
+    w.window.resize(800, 500);
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    QTest::keyClick(w.line, Qt::Key_F9);
+    auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
+    QVERIFY(view != nullptr);
+    std::vector<sessionfile::Recorded> inputs;
+    for (int i = 0; i < 2'000; ++i) {
+      const std::string n = std::to_string(i);
+      const std::string shapes[] = {"o = Object()", "o.a = Object()", "o.a.b" + n + " = " + n, "p = o",
+                                    "o.a = " + n, "o = " + n, "p.a.c = o", "x" + std::to_string(i % 7) + " = p"};
+      inputs.push_back({shapes[i % 8], std::nullopt});
+    }
+    Session& session = w.window.session();
+    QAccessible::setActive(true);
+    std::size_t done = 0;
+    while (done < inputs.size()) {
+      {
+        // The panels are not told of these inputs.
+        const QSignalBlocker unheard(&session);
+        done = session.replay(inputs, done, 25, 1'000);
+      }
+      view->expandAll();
+      view->viewport()->repaint();
+      QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(view);
+      QVERIFY(tree != nullptr);
+      for (int child = 0; child < std::min(tree->childCount(), 60); ++child) {
+        if (QAccessibleInterface* cell = tree->child(child)) (void)cell->text(QAccessible::Name);
+      }
+      QCoreApplication::processEvents();
+    }
+    w.enter(QStringLiteral("p.a.c"));
+    QCOMPARE(w.lines().last(), QStringLiteral("1997"));
+    QAbstractItemModel* model = view->model();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row) names << model->index(row, 0).data().toString();
+    QVERIFY(names.contains(QStringLiteral("p")));
   }
 
   void orientationIsRecorded() {

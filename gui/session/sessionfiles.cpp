@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The window's session files: the File menu (open, open recent, save,
-// export, continue the previous session), the bar that offers the previous
-// session, dropped files, and the log that keeps the session as it goes.
+#include "gui/session/sessionfiles.h"
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,97 +17,99 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
-#include <QStatusBar>
 #include <QStandardPaths>
 #include <QToolButton>
-#include <QVBoxLayout>
-#include <algorithm>
 #include <memory>
 
 #include "frontend/file.h"
 #include "frontend/sessionexport.h"
-#include "frontend/sessionfile.h"
 #include "gui/console/consoleview.h"
-#include "gui/enginetext.h"
-#include "gui/input/inputline.h"
-#include "gui/window/mainwindow.h"
-#include "script/interpreter/interpreter.h"
-#include "ui_edit.h"
+#include "gui/session/session.h"
+#include "gui/session/sessionfile.h"
 
 namespace {
 
 const QString recentKey = QStringLiteral("session/recent");
 // A replay runs its inputs in pieces of at most this many, or of as many
-// as run in `pieceTime` milliseconds; each piece is laid out in the console
-// at once, and between two pieces the window answers and Stop can be
-// pressed. The progress shows once a replay has run `showProgressAfter`.
+// as run in `pieceTime` milliseconds; each piece is shown at once, and
+// between two pieces the window answers and Stop can be pressed. The
+// progress shows once a replay has run `showProgressAfter`.
 constexpr std::size_t replayPiece = 2'000;
 constexpr qint64 pieceTime = 50;
 constexpr qint64 showProgressAfter = 500;
 constexpr qsizetype mostRecent = 8;
 
 QString sessionFilter() {
-  return QObject::tr("Sessions (*.%1);;All files (*)").arg(QLatin1String(session::extension));
+  return QObject::tr("Sessions (*.%1);;All files (*)").arg(QLatin1String(sessionfile::extension));
 }
 
-QString writeFile(const QString& path, const QByteArray& bytes) {
+QString writeFile(const QString& path, const std::string& bytes) {
   // Only ever a regular file is replaced: not a folder, a FIFO or a device.
   const QString name = QFileInfo(path).fileName();
-  if (QFileInfo::exists(path) && !session::isRegularFile(path)) {
+  if (QFileInfo::exists(path) && !sessionfile::isRegularFile(path)) {
     return QObject::tr("%1 is not a regular file.").arg(name);
   }
   // The old file stays as it was unless the new one is complete.
-  const std::string why = frontend::replaceFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
+  const std::string why = frontend::replaceFile(QFile::encodeName(path).toStdString(), bytes);
   if (why.empty()) return {};
   return QObject::tr("%1 cannot be written: %2").arg(name, QString::fromLocal8Bit(why));
 }
 
 }  // namespace
 
-QMenu* MainWindow::createFileMenu() {
-  auto* fileMenu = new QMenu(tr("&File"), this);
+SessionFiles::SessionFiles(Session& session, QWidget* window) : QObject(window), session_(session), window_(window) {
+  createContinueBar();
+  // Each input goes into the log as soon as it is shown; an input that
+  // ended the session is not kept for continuing it.
+  connect(&session_, &Session::changed, this, [this](std::size_t first) {
+    if (!session_.quitting()) logFrom(first);
+  });
+}
+
+SessionFiles::~SessionFiles() = default;
+
+QMenu* SessionFiles::createMenu() {
+  auto* fileMenu = new QMenu(tr("&File"), window_);
   fileMenu->setObjectName(QStringLiteral("menuFile"));
   QAction* open = fileMenu->addAction(tr("&Open\u2026"), this, [this] {
-    openAndReport(QFileDialog::getOpenFileName(this, tr("Open Session"), sessionFolder(), sessionFilter()));
+    openAndReport(QFileDialog::getOpenFileName(window_, tr("Open Session"), folder(), sessionFilter()));
   });
   open->setObjectName(QStringLiteral("actionOpen"));
   open->setShortcut(QKeySequence::Open);
   recentMenu_ = fileMenu->addMenu(tr("Open &Recent"));
   recentMenu_->setObjectName(QStringLiteral("menuRecent"));
-  connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+  connect(recentMenu_, &QMenu::aboutToShow, this, &SessionFiles::fillRecentMenu);
   continueAction_ = fileMenu->addAction(tr("&Continue Previous Session"), this, [this] {
     const QString error = continuePreviousSession();
-    if (!error.isEmpty()) reportFileError(error);
+    if (!error.isEmpty()) report(error);
   });
   continueAction_->setObjectName(QStringLiteral("actionContinue"));
-  continueAction_->setEnabled(false);
+  continueAction_->setEnabled(!previous_.isEmpty());
   fileMenu->addSeparator();
   QAction* save = fileMenu->addAction(tr("&Save Session As\u2026"), this, [this] {
-    const QString suggested = sessionFolder() + QLatin1Char('/') +
-                              QDate::currentDate().toString(QStringLiteral("'session-'yyyy-MM-dd'.calc'"));
-    QString path = QFileDialog::getSaveFileName(this, tr("Save Session"), suggested, sessionFilter());
+    const QString suggested =
+        folder() + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("'session-'yyyy-MM-dd'.calc'"));
+    QString path = QFileDialog::getSaveFileName(window_, tr("Save Session"), suggested, sessionFilter());
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + QLatin1String(session::extension);
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + QLatin1String(sessionfile::extension);
     const QString error = saveSession(path);
-    if (!error.isEmpty()) reportFileError(error);
+    if (!error.isEmpty()) report(error);
   });
   save->setObjectName(QStringLiteral("actionSave"));
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   QAction* exportAction = fileMenu->addAction(tr("&Export\u2026"), this, [this] {
-    const QString path = QFileDialog::getSaveFileName(
-        this, tr("Export Session"), sessionFolder() + QStringLiteral("/session.html"),
-        tr("Web page (*.html);;Markdown (*.md);;Plain text (*.txt)"));
+    const QString path = QFileDialog::getSaveFileName(window_, tr("Export Session"),
+                                                      folder() + QStringLiteral("/session.html"),
+                                                      tr("Web page (*.html);;Markdown (*.md);;Plain text (*.txt)"));
     if (path.isEmpty()) return;
     const QString error = exportSession(path);
-    if (!error.isEmpty()) reportFileError(error);
+    if (!error.isEmpty()) report(error);
   });
   exportAction->setObjectName(QStringLiteral("actionExport"));
   return fileMenu;
 }
 
-// A bar above the console that offers the previous session; hidden until
-// there is one.
-void MainWindow::createContinueBar() {
+void SessionFiles::createContinueBar() {
   continueBar_ = new QWidget;
   continueBar_->setObjectName(QStringLiteral("continueBar"));
   continueBar_->setAccessibleName(tr("Previous session"));
@@ -130,23 +130,21 @@ void MainWindow::createContinueBar() {
   layout->addWidget(dismiss);
   connect(continueButton, &QPushButton::clicked, this, [this] {
     const QString error = continuePreviousSession();
-    if (!error.isEmpty()) reportFileError(error);
-    input_->setFocus(Qt::OtherFocusReason);
+    if (!error.isEmpty()) report(error);
+    emit finished();
   });
   connect(dismiss, &QToolButton::clicked, this, [this] {
     continueBar_->hide();
-    input_->setFocus(Qt::OtherFocusReason);
+    emit finished();
   });
-  edit->verticalLayout->insertWidget(0, continueBar_);
   continueBar_->hide();
 }
 
-// Keeps this window's session in `folder` from now on, and offers the
-// session that ended last there.
-void MainWindow::keepSession(const QString& folder) {
+void SessionFiles::keepIn(const QString& folder, const QString& stateFile) {
+  stateFile_ = stateFile;
   previous_ = SessionLog::previous(folder);
   log_.start(folder);
-  continueAction_->setEnabled(!previous_.isEmpty());
+  if (continueAction_ != nullptr) continueAction_->setEnabled(!previous_.isEmpty());
   if (previous_.isEmpty()) return;
   const QDateTime ended = QFileInfo(previous_).lastModified();
   const QString time = ended.time().toString(QStringLiteral("HH:mm"));
@@ -157,17 +155,17 @@ void MainWindow::keepSession(const QString& folder) {
   continueBar_->show();
 }
 
-QString MainWindow::openSession(const QString& path) {
-  const session::Read read = session::read(path);
+QString SessionFiles::openSession(const QString& path) {
+  const sessionfile::Read read = sessionfile::read(path);
   if (!read.error.isEmpty()) return read.error;
   replay(read.inputs);
   rememberRecent(path);
   return {};
 }
 
-QString MainWindow::continuePreviousSession() {
+QString SessionFiles::continuePreviousSession() {
   if (previous_.isEmpty()) return {};
-  const session::Read read = session::read(previous_, session::Source::Log);
+  const sessionfile::Read read = sessionfile::read(previous_, sessionfile::Source::Log);
   if (!read.error.isEmpty()) return read.error;
   // Until this session's log holds all of the previous one, that one stays
   // and is what the next start offers, should this window be killed.
@@ -185,34 +183,24 @@ QString MainWindow::continuePreviousSession() {
   previous_.clear();
   resumeAt_ = 0;
   continueBar_->hide();
-  continueAction_->setEnabled(false);
+  if (continueAction_ != nullptr) continueAction_->setEnabled(false);
   return {};
 }
 
-// Each input runs as if typed, and the console takes them in pieces, each
-// laid out once. A replay that takes long shows its progress and can be
-// stopped between two pieces. Returns how many inputs ran.
-std::size_t MainWindow::replay(const std::vector<session::Recorded>& inputs, std::size_t from) {
+// Each input runs as if typed, in pieces, each shown at once. A replay
+// that takes long shows its progress and can be stopped between two
+// pieces. Returns how many inputs ran.
+std::size_t SessionFiles::replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from) {
   QElapsedTimer running;
   running.start();
   std::unique_ptr<QProgressDialog> progress;
   std::size_t done = from;
   while (done < inputs.size()) {
-    const std::size_t first = transcript_.size();
-    QElapsedTimer piece;
-    piece.start();
-    replaying_ = true;
-    while (done < inputs.size() && transcript_.size() - first < replayPiece && piece.elapsed() < pieceTime) {
-      transcript_.add(replayOne(inputs[done++]));
-    }
-    replaying_ = false;
-    console_->grew();
-    // The new entries go into this session's log in one write.
-    logEntriesFrom(first);
+    done = session_.replay(inputs, done, replayPiece, pieceTime);
     if (done == inputs.size()) break;
     if (!progress && running.elapsed() >= showProgressAfter) {
       progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0,
-                                                      int(inputs.size() - from), this);
+                                                   int(inputs.size() - from), window_);
       progress->setObjectName(QStringLiteral("replayProgress"));
       // The window takes no input meanwhile: an input typed in between
       // would run in the middle of the file's.
@@ -220,65 +208,34 @@ std::size_t MainWindow::replay(const std::vector<session::Recorded>& inputs, std
       progress->setMinimumDuration(0);
     }
     if (progress) {
-      // The panels point into the session's values: read again before
-      // anything can paint them (setValue() of a modal dialog already
-      // lets events through).
-      refreshVariables();
       progress->setValue(int(done - from));
       QCoreApplication::processEvents();
       if (progress->wasCanceled()) break;
     }
   }
-  refreshVariables();
-  refreshPlot();
   return done - from;
 }
 
-frontend::Entry MainWindow::replayOne(const session::Recorded& recorded) {
-  const std::string latin1 = script::toSource(recorded.input);
-  // Only the names exit and quit can reach their function: reading any
-  // name bound to a function calls it, so it is never bound elsewhere.
-  const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
-  if (mayQuit && interpreter->wouldQuit(latin1)) {
-    frontend::Entry skipped;
-    skipped.input = script::latin1ToUtf8(latin1);
-    skipped.note = tr("skipped: exit and quit are not run from a file").toStdString();
-    skipped.skipped = true;
-    return skipped;
-  }
-  quitWhileReplaying_ = false;
-  const script::Outcome outcome = script::evaluateLine(*interpreter, latin1);
-  frontend::Entry entry = frontend::entryOf(latin1, outcome);
-  if (recorded.output && !frontend::sameOutcome(outcome, *recorded.output)) {
-    entry.note = tr("was: %1").arg(QString::fromStdString(*recorded.output)).toStdString();
-  }
-  if (quitWhileReplaying_) entry.note = tr("exit and quit are not run from a file").toStdString();
-  return entry;
-}
-
-QString MainWindow::saveSession(const QString& path) {
-  const QString error = writeFile(path, QByteArray::fromStdString(frontend::sessionfile::fileText(transcript_)));
+QString SessionFiles::saveSession(const QString& path) {
+  const QString error = writeFile(path, frontend::sessionfile::fileText(session_.transcript()));
   if (error.isEmpty()) rememberRecent(path);
   return error;
 }
 
-QString MainWindow::exportSession(const QString& path) const {
-  const frontend::ExportFormat format = frontend::exportFormatFor(path.toStdString());
-  return writeFile(path,
-                   QByteArray::fromStdString(frontend::exported(transcript_, format, console_->errorColor().toStdString())));
+QString SessionFiles::exportSession(const QString& path) const {
+  // Errors in the colour the console shows them in.
+  const QString errorColor = errorColorOn(window_->palette().color(QPalette::Base)).name();
+  return writeFile(path, frontend::exported(session_.transcript(), frontend::exportFormatFor(path.toStdString()),
+                                            errorColor.toStdString()));
 }
 
 // The skipped entries are left out, as in any session file.
-void MainWindow::logEntriesFrom(std::size_t first) {
+void SessionFiles::logFrom(std::size_t first) {
   if (log_.path().isEmpty()) return;
-  if (log_.append(transcript_, first)) {
-    troubleOver(Trouble::Log);
-  } else {
-    sayOnce(Trouble::Log, tr("The session log waits for room on the disk; it catches up once there is some."));
-  }
+  emit logKept(log_.append(session_.transcript(), first));
 }
 
-void MainWindow::rememberRecent(const QString& path) {
+void SessionFiles::rememberRecent(const QString& path) {
   if (stateFile_.isEmpty()) return;
   QSettings state(stateFile_, QSettings::IniFormat);
   QStringList recent = state.value(recentKey).toStringList();
@@ -289,7 +246,7 @@ void MainWindow::rememberRecent(const QString& path) {
   state.setValue(recentKey, recent);
 }
 
-void MainWindow::fillRecentMenu() {
+void SessionFiles::fillRecentMenu() {
   recentMenu_->clear();
   const QStringList recent =
       stateFile_.isEmpty() ? QStringList() : QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
@@ -304,7 +261,7 @@ void MainWindow::fillRecentMenu() {
 
 // Where the file dialogs start: beside the newest session file opened or
 // saved, else in the documents folder.
-QString MainWindow::sessionFolder() const {
+QString SessionFiles::folder() const {
   if (!stateFile_.isEmpty()) {
     const QStringList recent = QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
     if (!recent.isEmpty() && QFileInfo(recent.first()).dir().exists()) return QFileInfo(recent.first()).absolutePath();
@@ -312,50 +269,18 @@ QString MainWindow::sessionFolder() const {
   return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
-void MainWindow::openAndReport(const QString& path) {
+void SessionFiles::openAndReport(const QString& path) {
   if (path.isEmpty()) return;
   const QString error = openSession(path);
-  if (!error.isEmpty()) reportFileError(error);
-  input_->setFocus(Qt::OtherFocusReason);
+  if (!error.isEmpty()) report(error);
+  emit finished();
 }
 
-void MainWindow::reportFileError(const QString& message) {
-  QMessageBox::warning(this, tr("Brantel Calc"), message);
-}
+void SessionFiles::report(const QString& message) { QMessageBox::warning(window_, tr("Brantel Calc"), message); }
 
-void MainWindow::sayOnce(Trouble trouble, const QString& message) {
-  if (told_.contains(trouble)) return;
-  told_.insert(trouble, message);
-  showTroubles();
-}
-
-void MainWindow::troubleOver(Trouble trouble) {
-  if (told_.remove(trouble) > 0) showTroubles();
-}
-
-// What the window cannot keep, in a note at the foot of the window that
-// wraps rather than being cut off.
-void MainWindow::showTroubles() {
-  if (troubleNote_ == nullptr) {
-    troubleNote_ = new QLabel;
-    troubleNote_->setObjectName(QStringLiteral("troubleNote"));
-    troubleNote_->setWordWrap(true);
-    statusBar()->addWidget(troubleNote_, 1);
-  }
-  troubleNote_->setText(told_.values().join(QLatin1Char(' ')));
-  statusBar()->setVisible(!told_.isEmpty());
-}
-
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!session::filesIn(event->mimeData()).isEmpty()) event->acceptProposedAction();
-}
+bool SessionFiles::accepts(const QMimeData* mime) const { return !sessionfile::filesIn(mime).isEmpty(); }
 
 // Every session file dropped opens, one after the other.
-void MainWindow::dropEvent(QDropEvent* event) {
-  const QStringList paths = session::filesIn(event->mimeData());
-  if (paths.isEmpty()) return;
-  event->acceptProposedAction();
-  // Typing goes on here once the files have run.
-  activateWindow();
-  for (const QString& path : paths) openAndReport(path);
+void SessionFiles::openDropped(const QMimeData* mime) {
+  for (const QString& path : sessionfile::filesIn(mime)) openAndReport(path);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/session.h"
+#include "cli/terminal.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,19 +12,19 @@
 
 namespace cli {
 
-Session::Session(Output& out, Output& err, Options options)
+Terminal::Terminal(Output& out, Output& err, Options options)
     : out_(out), err_(err), options_(options) {
   interpreter_.setQuitHandler([this] { quit_ = true; });
 }
 
 // What the engine runs: in UTF-8, the source that the window makes of the
 // same text.
-std::string Session::toSource(std::string_view line) const {
+std::string Terminal::toSource(std::string_view line) const {
   if (options_.latin1Text) return std::string(line);
   return script::toSource(line);
 }
 
-std::string Session::toTerminal(std::string_view latin1) const {
+std::string Terminal::toTerminal(std::string_view latin1) const {
   return options_.latin1Text ? std::string(latin1) : script::latin1ToUtf8(latin1);
 }
 
@@ -53,7 +53,7 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
-void Session::feed(std::string_view line) {
+void Terminal::feed(std::string_view line) {
   const bool quiet = std::all_of(line.begin(), line.end(), script::isBlank);
   const bool ascii = isAscii(line);
   // Plain ASCII, by far the most common input, is the same in every
@@ -91,12 +91,12 @@ void Session::feed(std::string_view line) {
   err_.flush();
 }
 
-void Session::skipComment() {
+void Terminal::skipComment() {
   interpreter_.runLine({});
   interpreter_.clearError();
 }
 
-std::vector<std::string> Session::completions(std::string_view word) {
+std::vector<std::string> Terminal::completions(std::string_view word) {
   const std::size_t dot = word.rfind('.');
   if (dot == std::string_view::npos) {
     // A number is no name to complete.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Test helpers: a session that feeds inputs the way the window does, and a
+// Test helpers: a feeder that runs inputs the way the window does, and a
 // runner that calls a function on a thread with a small stack.
 #pragma once
 
@@ -19,7 +19,7 @@
 
 namespace script::testing {
 
-struct Session {
+struct Feeder {
   Interpreter interpreter;
   // The text shown for one input: the error text or the print text.
   std::string feed(const std::string& input) { return evaluateLine(interpreter, input).shown(); }
@@ -33,7 +33,7 @@ struct Exchange {
 inline void PrintTo(const Exchange& row, std::ostream* out) { *out << ::testing::PrintToString(row.input); }
 
 inline void expectSession(const std::vector<Exchange>& exchanges) {
-  Session session;
+  Feeder session;
   for (const Exchange& exchange : exchanges) {
     SCOPED_TRACE(exchange.input);
     EXPECT_EQ(session.feed(exchange.input), exchange.shown);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// One terminal session: a long-lived Interpreter fed one input line at a
-// time, writing each outcome as one line on the output or error stream.
+// The terminal companion's evaluator: a long-lived Interpreter fed one input
+// line at a time, writing each outcome as one line on the output or error
+// stream.
 #pragma once
 
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace cli {
 
-class Session {
+class Terminal {
  public:
   struct Options {
     // Wraps error lines in red.
@@ -21,8 +22,8 @@ class Session {
     bool latin1Text = false;
   };
 
-  Session(Output& out, Output& err, Options options);
-  Session(Output& out, Output& err) : Session(out, err, Options{}) {}
+  Terminal(Output& out, Output& err, Options options);
+  Terminal(Output& out, Output& err) : Terminal(out, err, Options{}) {}
 
   // Evaluates one input line as read (without its line feed) and writes its
   // result or error. An input of nothing but blanks, or one that ends the

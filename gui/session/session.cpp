@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "gui/session/session.h"
+
+#include <QElapsedTimer>
+
+#include "frontend/completion.h"
+#include "gui/enginetext.h"
+
+Session::Session(QObject* parent) : QObject(parent), interpreter_(std::make_unique<script::Interpreter>()) {
+  interpreter_->globalScope().forEachBinding(
+      [this](std::string_view name, const script::Value&) { builtIns_.emplace_back(name); });
+  interpreter_->setQuitHandler([this] {
+    if (replaying_) {
+      quitWhileReplaying_ = true;
+      return;
+    }
+    quitting_ = true;
+    emit quitRequested();
+  });
+}
+
+Session::~Session() = default;
+
+void Session::evaluate(const QString& typed) {
+  // Typographic symbols ("×", "÷", "π", ...) become the language's spelling
+  // before the text is taken as Latin-1, which would turn them into "?".
+  const std::string latin1 = sourceOf(typed);
+  const script::Outcome outcome = script::evaluateLine(*interpreter_, latin1);
+  transcript_.add(frontend::entryOf(latin1, outcome));
+  emit changed(transcript_.size() - 1);
+}
+
+std::size_t Session::replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from,
+                            std::size_t until, qint64 milliseconds) {
+  const std::size_t first = transcript_.size();
+  QElapsedTimer running;
+  running.start();
+  replaying_ = true;
+  std::size_t done = from;
+  while (done < inputs.size() && done - from < until && running.elapsed() < milliseconds) {
+    transcript_.add(replayOne(inputs[done++]));
+  }
+  replaying_ = false;
+  if (transcript_.size() > first) emit changed(first);
+  return done;
+}
+
+frontend::Entry Session::replayOne(const frontend::sessionfile::Recorded& recorded) {
+  const std::string latin1 = script::toSource(recorded.input);
+  // Only the names exit and quit can reach their function: reading any
+  // name bound to a function calls it, so it is never bound elsewhere.
+  const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
+  if (mayQuit && interpreter_->wouldQuit(latin1)) {
+    frontend::Entry skipped;
+    skipped.input = script::latin1ToUtf8(latin1);
+    skipped.note = tr("skipped: exit and quit are not run from a file").toStdString();
+    skipped.skipped = true;
+    return skipped;
+  }
+  quitWhileReplaying_ = false;
+  const script::Outcome outcome = script::evaluateLine(*interpreter_, latin1);
+  frontend::Entry entry = frontend::entryOf(latin1, outcome);
+  if (recorded.output && !frontend::sameOutcome(outcome, *recorded.output)) {
+    entry.note = tr("was: %1").arg(QString::fromStdString(*recorded.output)).toStdString();
+  }
+  if (quitWhileReplaying_) entry.note = tr("exit and quit are not run from a file").toStdString();
+  return entry;
+}
+
+std::optional<script::Interpreter::Preview> Session::preview(const QString& typed) {
+  // Very long inputs are not previewed: typing must stay instant.
+  constexpr qsizetype longestPreviewed = 10'000;
+  if (typed.trimmed().isEmpty() || typed.size() > longestPreviewed) return std::nullopt;
+  return interpreter_->preview(sourceOf(typed));
+}
+
+QStringList Session::completions(const QString& chain, const QString& prefix, std::size_t most) {
+  QStringList names;
+  for (const std::string& name : frontend::completionsOf(*interpreter_, chain.toLatin1().toStdString(),
+                                                         prefix.toLatin1().toStdString(), most)) {
+    names.append(fromEngine(name));
+  }
+  return names;
+}

@@ -1,0 +1,29 @@
+// SPDX-License-Identifier: MIT
+#include "gui/window/troublenote.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
+TroubleNote::TroubleNote(QMainWindow* window) : QObject(window), window_(window) {}
+
+void TroubleNote::sayOnce(Trouble trouble, const QString& message) {
+  if (told_.contains(trouble)) return;
+  told_.insert(trouble, message);
+  show();
+}
+
+void TroubleNote::over(Trouble trouble) {
+  if (told_.remove(trouble) > 0) show();
+}
+
+void TroubleNote::show() {
+  if (note_ == nullptr) {
+    note_ = new QLabel;
+    note_->setObjectName(QStringLiteral("troubleNote"));
+    note_->setWordWrap(true);
+    window_->statusBar()->addWidget(note_, 1);
+  }
+  note_->setText(told_.values().join(QLatin1Char(' ')));
+  window_->statusBar()->setVisible(!told_.isEmpty());
+}
