@@ -187,7 +187,7 @@ bool PlotPanel::readRange(double& from, double& to) {
   const auto number = [this](const QLineEdit* field, double& value) {
     // The number itself, not its text of 15 digits, which cannot tell
     // 1e15 from 1e15+1.
-    const std::optional<script::Interpreter::Preview> shown = interpreter_.preview(sourceOf(field->text()));
+    const std::optional<script::Outcome> shown = interpreter_.preview(sourceOf(field->text()));
     if (!shown || !shown->number) return false;
     value = *shown->number;
     return std::isfinite(value);
@@ -218,11 +218,11 @@ void PlotPanel::replot() {
   view_->setCurves(labels, colors);
   view_->setRange(from, to);
   view_->setSampler([this](int curve, const std::vector<double>& xs) {
-    const std::vector<script::Interpreter::Sample> samples =
+    const std::vector<script::Outcome> samples =
         interpreter_.sample(sources_[std::size_t(curve)], variableSource_, xs);
     std::vector<double> ys(samples.size(), std::numeric_limits<double>::quiet_NaN());
     for (std::size_t i = 0; i < samples.size(); ++i) {
-      if (samples[i].ok()) ys[i] = samples[i].y;
+      if (!samples[i].failed) ys[i] = *samples[i].number;
     }
     return ys;
   });
@@ -251,9 +251,8 @@ void PlotPanel::showErrors() {
     QString why;
     if (view_->runsOf(int(i)).empty() && !row.expression->text().trimmed().isEmpty()) {
       const double probe[] = {plot::along(view_->viewLeft(), view_->viewRight(), 0.5)};
-      const script::Interpreter::Sample sample =
-          interpreter_.sample(sources_[std::size_t(i)], variableSource_, probe).front();
-      why = sample.ok() ? tr("No number in this range") : fromEngine(sample.error);
+      const script::Outcome sample = interpreter_.sample(sources_[std::size_t(i)], variableSource_, probe).front();
+      why = sample.failed ? fromEngine(sample.text) : tr("No number in this range");
     }
     row.error->setText(why);
     row.error->setVisible(!why.isEmpty());

@@ -67,7 +67,7 @@ frontend::Entry Session::replayOne(const frontend::sessionfile::Recorded& record
   return entry;
 }
 
-std::optional<script::Interpreter::Preview> Session::preview(const QString& typed) {
+std::optional<script::Outcome> Session::preview(const QString& typed) {
   // Very long inputs are not previewed: typing must stay instant.
   constexpr qsizetype longestPreviewed = 10'000;
   if (typed.trimmed().isEmpty() || typed.size() > longestPreviewed) return std::nullopt;

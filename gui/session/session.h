@@ -41,7 +41,7 @@ class Session : public QObject {
 
   // What the typed line would show, the session left as it was; nothing
   // for a blank line, a very long one, or when the preview gives up.
-  std::optional<script::Interpreter::Preview> preview(const QString& typed);
+  std::optional<script::Outcome> preview(const QString& typed);
   // The names that complete `prefix`: global ones, or the members of the
   // value `chain` names; at most `most`.
   QStringList completions(const QString& chain, const QString& prefix, std::size_t most);

@@ -15,7 +15,7 @@ PreviewLabel::PreviewLabel(QWidget* parent) : QLabel(parent) {
   setAccessibleDescription(tr("What the expression would give"));
 }
 
-void PreviewLabel::showPreview(const std::optional<script::Interpreter::Preview>& shown) {
+void PreviewLabel::showPreview(const std::optional<script::Outcome>& shown) {
   if (!shown) {
     clear();
     return;

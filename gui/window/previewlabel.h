@@ -15,5 +15,5 @@ class PreviewLabel : public QLabel {
   explicit PreviewLabel(QWidget* parent = nullptr);
 
   // Shows the preview, or nothing when there is none.
-  void showPreview(const std::optional<script::Interpreter::Preview>& shown);
+  void showPreview(const std::optional<script::Outcome>& shown);
 };

@@ -116,9 +116,9 @@ Interpreter::Checkpoint::~Checkpoint() {
 
 bool Interpreter::Checkpoint::budgetRefused() const { return interpreter_.budget_->failures() != failures_; }
 
-std::optional<Interpreter::Preview> Interpreter::preview(std::string_view line) {
+std::optional<Outcome> Interpreter::preview(std::string_view line) {
   const Checkpoint checkpoint(*this, previewBudget);
-  std::optional<Preview> shown;
+  std::optional<Outcome> shown;
   try {
     shown = previewOf(line);
   } catch (...) {
@@ -139,9 +139,13 @@ bool Interpreter::wouldQuit(std::string_view line) {
   return quits;
 }
 
-std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression, std::string_view name,
-                                                    std::span<const double> xs) {
-  std::vector<Sample> samples(xs.size());
+std::vector<Outcome> Interpreter::sample(std::string_view expression, std::string_view name,
+                                         std::span<const double> xs) {
+  std::vector<Outcome> samples(xs.size());
+  const auto fail = [](Outcome& sample, std::string message) {
+    sample.failed = true;
+    sample.text = std::move(message);
+  };
   // A name that reads as a reserved word or a number, or one with
   // characters no name has, would never be the expression's variable.
   bool bindable = !name.empty() && isWordStart(name.front()) &&
@@ -150,7 +154,7 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
     bindable = bindable && word->second->tag == TokenTag::Identifier;
   }
   if (!bindable) {
-    for (Sample& sample : samples) sample.error = messages::notAVariable;
+    for (Outcome& sample : samples) fail(sample, messages::notAVariable);
     return samples;
   }
   // The variable is bound once, and each sample runs in a checkpoint of its
@@ -168,11 +172,11 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
   } catch (...) {
   }
   if (variable == nullptr) {
-    for (Sample& sample : samples) sample.error = messages::unknownError;
+    for (Outcome& sample : samples) fail(sample, messages::unknownError);
     return samples;
   }
   for (std::size_t i = 0; i < xs.size(); ++i) {
-    Sample& sample = samples[i];
+    Outcome& sample = samples[i];
     variable->number = xs[i];
     const Checkpoint checkpoint(*this, previewBudget);
     Value result;
@@ -180,20 +184,21 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
       scanner_.setSourceLine(expression);
       result = evaluator_.runProgram();
     } catch (...) {
-      sample.error = messages::unknownError;
+      fail(sample, messages::unknownError);
       continue;
     }
     if (checkpoint.budgetRefused()) {
-      sample.error = messages::unknownError;
+      fail(sample, messages::unknownError);
     } else if (errorPending_) {
-      sample.error = lastFailure_->message;
+      fail(sample, lastFailure_->message);
+      sample.failure = lastFailure_;
     } else if (const Value* print = this->print(); print == nullptr || print->kind != ValueKind::Function) {
       // The console could not show this result either.
-      sample.error = messages::printNotAFunction;
+      fail(sample, messages::printNotAFunction);
     } else if (result.kind != ValueKind::Number) {
-      sample.error = messages::notANumber;
+      fail(sample, messages::notANumber);
     } else {
-      sample.y = result.number;
+      sample.number = result.number;
     }
   }
   return samples;
@@ -202,11 +207,11 @@ std::vector<Interpreter::Sample> Interpreter::sample(std::string_view expression
 // What the line gives, run in the session as it is: the error without its
 // line number, or the text of the built-in print; nothing when print was
 // rebound to something else.
-std::optional<Interpreter::Preview> Interpreter::previewOf(std::string_view line) {
+std::optional<Outcome> Interpreter::previewOf(std::string_view line) {
   scanner_.setSourceLine(line);
   Value result = evaluator_.runProgram();
-  if (errorPending_) return Preview{true, lastFailure_->message};
-  Preview shown;
+  if (errorPending_) return Outcome{true, lastFailure_->message, std::nullopt, lastFailure_};
+  Outcome shown;
   if (result.kind == ValueKind::Number) shown.number = result.number;
   const Value* print = this->print();
   if (print == nullptr || print->kind != ValueKind::Function) {

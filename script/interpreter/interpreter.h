@@ -22,6 +22,22 @@
 
 namespace script {
 
+// What the engine answers for a line: what evaluating it shows, what a
+// preview of it would show, or one point of a plot. A failure (the text
+// says what failed), the text that "print" gives for the result, or a
+// number, whose text (numberText) is made only where it is shown.
+struct Outcome {
+  bool failed = false;
+  std::string text;
+  std::optional<double> number;
+  // The line's own failure, its line and message as data; none when the
+  // line ran and only showing its result failed.
+  std::optional<Failure> failure = std::nullopt;
+
+  // The text shown: the text, or when there is none the number's, made now.
+  std::string shown() const { return number && text.empty() ? formatNumber(*number) : text; }
+};
+
 class Interpreter {
  public:
   Interpreter();
@@ -48,39 +64,31 @@ class Interpreter {
   // installs the way it ends its session.
   void setQuitHandler(std::function<void()> handler) { quitHandler_ = std::move(handler); }
 
-  // What evaluating one input line (without its line feed) would show, the
-  // error without its "near line N: " prefix, leaving the session exactly as
-  // it was: bindings, values, the scanner's line, look-ahead and words, the
-  // cursor and the error state. exit and quit do not quit. Nothing when the
-  // preview gives up: the input would copy more than about 100,000 values.
-  struct Preview {
-    bool failed = false;
-    std::string text;
-    // The number the line gave, when it gave one, also when print cannot
-    // show it.
-    std::optional<double> number = std::nullopt;
-  };
-  std::optional<Preview> preview(std::string_view line);
+  // What evaluating one input line (without its line feed) would show,
+  // leaving the session exactly as it was: bindings, values, the scanner's
+  // line, look-ahead and words, the cursor and the error state. exit and
+  // quit do not quit. The text is always made: a failure's is its message
+  // without "near line N: "; a number's is the built-in print's, and the
+  // number is given also when print cannot show it. Nothing when print is
+  // some other function, or when the preview gives up: the input would copy
+  // more than about 100,000 values.
+  std::optional<Outcome> preview(std::string_view line);
 
   // Whether running the line (without its line feed) would call exit or
   // quit, found as preview() finds what it shows, the session left exactly
   // as it was. A file replayed into the session skips such lines.
   bool wouldQuit(std::string_view line);
 
-  // One point of a plot: the number the expression gave, or the message of
-  // its failure (an error, "Not a Number" for a value that is none, or the
-  // console's "Cannot show the result" when print is no function).
-  struct Sample {
-    double y = 0;
-    std::string error;
-    bool ok() const { return error.empty(); }
-  };
-  // What the expression (one line, without its line feed) gives with
+  // One point of a plot for each of `xs`: the number the expression gave,
+  // or a failure whose text is its message (an error, "Not a Number" for a
+  // value that is none, or the console's "Cannot show the result" when
+  // print is no function). What the expression (one line, without its line
+  // feed) gives with
   // `name` bound to each of `xs` in turn, each run as preview() runs it:
   // the session is exactly as it was after every one, whatever the
   // expression does. A name that cannot be bound fails every sample with
   // "Not a varible".
-  std::vector<Sample> sample(std::string_view expression, std::string_view name, std::span<const double> xs);
+  std::vector<Outcome> sample(std::string_view expression, std::string_view name, std::span<const double> xs);
 
   // How many bytes of copies a preview may make before it gives up.
   static constexpr std::int64_t previewBudget = std::int64_t{16} << 20;
@@ -123,7 +131,7 @@ class Interpreter {
   bool errorPending_ = false;
   std::function<void()> quitHandler_;
   Value runSource();
-  std::optional<Preview> previewOf(std::string_view line);
+  std::optional<Outcome> previewOf(std::string_view line);
   Scope::Slot* printSlot_ = nullptr;
   std::uint64_t printEpoch_ = 0;
 };
@@ -156,22 +164,6 @@ class Interpreter::Checkpoint {
   // The journal of an enclosing checkpoint, written to again once this one
   // goes.
   Journal* previousJournal_ = nullptr;
-};
-
-// What a front end shows for one input line: the error text, the text
-// that the bound "print" gives for the result, or, when the built-in print
-// shows a number, that number, whose text (numberText) is left to be made
-// where it is written.
-struct Outcome {
-  bool failed = false;
-  std::string text;
-  std::optional<double> number;
-  // The line's own failure, its line and message as data; none when the
-  // line ran and only showing its result failed.
-  std::optional<Failure> failure = std::nullopt;
-
-  // The text shown, a number's made now.
-  std::string shown() const { return number ? formatNumber(*number) : text; }
 };
 
 // Runs one input line the way every front end does: the line with a line

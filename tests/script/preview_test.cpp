@@ -211,7 +211,7 @@ TEST(Sampling, GivesTheConsolesNumbers) {
   for (const char* input : {"a = 3", "o = Object()", "o.shift = 0.25"}) plot.feed(input);
   for (const char* expression : expressions) {
     SCOPED_TRACE(expression);
-    const std::vector<Interpreter::Sample> samples = plot.interpreter.sample(expression, "x", xs);
+    const std::vector<Outcome> samples = plot.interpreter.sample(expression, "x", xs);
     ASSERT_EQ(samples.size(), std::size(xs));
     for (std::size_t i = 0; i < samples.size(); ++i) {
       Feeder console;
@@ -220,8 +220,8 @@ TEST(Sampling, GivesTheConsolesNumbers) {
       std::snprintf(bound, sizeof bound, "x = %.17g", xs[i]);
       console.feed(bound);
       const std::string shown = console.feed(expression);
-      ASSERT_TRUE(samples[i].ok()) << samples[i].error;
-      EXPECT_EQ(formatNumber(samples[i].y), shown) << "x = " << xs[i];
+      ASSERT_FALSE(samples[i].failed) << samples[i].text;
+      EXPECT_EQ(samples[i].shown(), shown) << "x = " << xs[i];
     }
   }
 }
@@ -244,8 +244,9 @@ TEST(Sampling, LeavesTheSessionAsItWas) {
   };
   for (const auto& [expression, message] : failing) {
     SCOPED_TRACE(expression);
-    for (const Interpreter::Sample& sample : session.interpreter.sample(expression, "x", xs)) {
-      EXPECT_EQ(sample.error, message);
+    for (const Outcome& sample : session.interpreter.sample(expression, "x", xs)) {
+      EXPECT_TRUE(sample.failed);
+      EXPECT_EQ(sample.text, message);
     }
   }
   for (const char* expression : {"a = x", "o.m = x", "o.n.p = x", "print = x", "exit", "quit()", "Object b", "pi = x",
@@ -268,9 +269,9 @@ TEST(Sampling, OnlyANameCanBeTheVariable) {
   const double xs[] = {1};
   for (const char* name : {"", "1x", "if", "true", "Bool", "x y", "o.a", "\xe9"}) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(session.interpreter.sample("1", name, xs).at(0).error, "Not a varible");
+    EXPECT_EQ(session.interpreter.sample("1", name, xs).at(0).text, "Not a varible");
   }
-  EXPECT_TRUE(session.interpreter.sample("_t2 * 2", "_t2", xs).at(0).ok());
+  EXPECT_FALSE(session.interpreter.sample("_t2 * 2", "_t2", xs).at(0).failed);
 }
 
 struct FindRow {
