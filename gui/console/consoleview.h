@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend/transcript.h"
+#include "gui/errorcolor.h"
 
 class QTextLayout;
 
@@ -30,15 +31,6 @@ QString shownText(const QString& text);
 // separators (U+2028), each line with the blanks of its text run together
 // and none at its start, as a page of HTML shows text.
 QString entryLines(const frontend::Entry& entry);
-
-// The contrast ratio of two colours as the Web Content Accessibility
-// Guidelines define it: 1 (the same) to 21 (black on white).
-double contrastRatio(const QColor& a, const QColor& b);
-
-// The colour errors are shown in on this background: the designed pure red
-// on a light background; on a dark one, a red light enough for a contrast of
-// at least 4.5:1, which pure red does not reach on most dark greys.
-QColor errorColorOn(const QColor& background);
 
 class ConsoleView : public QAbstractScrollArea {
   Q_OBJECT

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/console/consoleview.h"
+#include "gui/errorcolor.h"
 #include "gui/enginetext.h"
 #include "gui/plot/plotmath.h"
 #include "gui/plot/plotview.h"

@@ -23,7 +23,7 @@
 
 #include "frontend/file.h"
 #include "frontend/sessionexport.h"
-#include "gui/console/consoleview.h"
+#include "gui/errorcolor.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfile.h"
 

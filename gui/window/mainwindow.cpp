@@ -75,20 +75,12 @@ MainWindow::MainWindow(QWidget* parent)
   // What the window cannot keep, said once.
   using Trouble = TroubleNote::Trouble;
   connect(input_, &InputLine::historySaved, troubles_, [this](bool saved) {
-    if (saved) {
-      troubles_->over(Trouble::History);
-    } else {
-      troubles_->sayOnce(Trouble::History,
-                         tr("Inputs are not saved to the history (is the disk full?); this window keeps them."));
-    }
+    troubles_->follow(Trouble::History, !saved,
+                      tr("Inputs are not saved to the history (is the disk full?); this window keeps them."));
   });
   connect(files_, &SessionFiles::logKept, troubles_, [this](bool kept) {
-    if (kept) {
-      troubles_->over(Trouble::Log);
-    } else {
-      troubles_->sayOnce(Trouble::Log,
-                         tr("The session log waits for room on the disk; it catches up once there is some."));
-    }
+    troubles_->follow(Trouble::Log, !kept,
+                      tr("The session log waits for room on the disk; it catches up once there is some."));
   });
   connect(files_, &SessionFiles::finished, input_, [this] { input_->setFocus(Qt::OtherFocusReason); });
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "gui/console/consoleview.h"
+#include "gui/errorcolor.h"
 #include "gui/enginetext.h"
 
 PreviewLabel::PreviewLabel(QWidget* parent) : QLabel(parent) {

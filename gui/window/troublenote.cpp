@@ -7,14 +7,14 @@
 
 TroubleNote::TroubleNote(QMainWindow* window) : QObject(window), window_(window) {}
 
-void TroubleNote::sayOnce(Trouble trouble, const QString& message) {
-  if (told_.contains(trouble)) return;
-  told_.insert(trouble, message);
+void TroubleNote::follow(Trouble trouble, bool troubled, const QString& message) {
+  if (troubled == told_.contains(trouble)) return;
+  if (troubled) {
+    told_.insert(trouble, message);
+  } else {
+    told_.remove(trouble);
+  }
   show();
-}
-
-void TroubleNote::over(Trouble trouble) {
-  if (told_.remove(trouble) > 0) show();
 }
 
 void TroubleNote::show() {

@@ -20,9 +20,9 @@ class TroubleNote : public QObject {
   // The note goes into the window's status bar, made when first needed.
   explicit TroubleNote(QMainWindow* window);
 
-  // Says it, unless it is being said already.
-  void sayOnce(Trouble trouble, const QString& message);
-  void over(Trouble trouble);
+  // Says the message while the trouble lasts (once, however often it is
+  // told), and takes it back once it is over.
+  void follow(Trouble trouble, bool troubled, const QString& message);
 
  private:
   void show();
