@@ -245,6 +245,7 @@ void MainWindow::on_actionAbout_triggered() {
 void MainWindow::restoreLayout(const QString& folder) {
   const bool variablesShown = layout_.restore(folder);
   if (variablesShown == variablesDock_->isHidden()) showVariables(variablesShown);
+  layout_.fitOntoScreen();
 }
 
 void MainWindow::setDataFolder(const QString& folder) {

@@ -23,21 +23,21 @@ bool WindowLayout::restore(const QString& folder) {
   window_.restoreGeometry(state.value(geometryKey).toByteArray());
   // The panels where they were, docked or floating.
   window_.restoreState(state.value(stateKey).toByteArray());
-  // Left on a screen that is gone, or larger than the screen there is now:
-  // fitted onto the screen, centred when it was off it.
-  const QScreen* screen = QGuiApplication::screenAt(window_.geometry().center());
-  const bool offScreen = screen == nullptr;
-  if (offScreen) screen = QGuiApplication::primaryScreen();
-  if (screen != nullptr) {
-    const QRect available = screen->availableGeometry();
-    const QSize size = window_.geometry().size().boundedTo(available.size());
-    if (size != window_.geometry().size()) window_.resize(size);
-    const QPoint place = windowlayout::placedOnto(window_.frameGeometry(), available, offScreen);
-    if (place != window_.frameGeometry().topLeft()) window_.move(place);
-  }
   // The choice recorded when the panel was last shown or hidden wins over
   // a layout saved before.
   return state.value(variablesShownKey, false).toBool();
+}
+
+void WindowLayout::fitOntoScreen() {
+  const QScreen* screen = QGuiApplication::screenAt(window_.geometry().center());
+  const bool offScreen = screen == nullptr;
+  if (offScreen) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect available = screen->availableGeometry();
+  const QSize size = window_.geometry().size().boundedTo(available.size());
+  if (size != window_.geometry().size()) window_.resize(size);
+  const QPoint place = windowlayout::placedOnto(window_.frameGeometry(), available, offScreen);
+  if (place != window_.frameGeometry().topLeft()) window_.move(place);
 }
 
 void WindowLayout::save(bool variablesShown) const {

@@ -16,10 +16,12 @@ class WindowLayout {
   explicit WindowLayout(QMainWindow& window) : window_(window) {}
 
   // Brings back the window's size, position and panels as they were left in
-  // this folder, on a screen that is there now; returns whether the
-  // Variables panel was shown. Cheap: start-up calls it before the window
-  // shows.
+  // this folder; returns whether the Variables panel was shown. Cheap:
+  // start-up calls it before the window shows.
   bool restore(const QString& folder);
+  // Left on a screen that is gone, or larger than the screen there is now:
+  // fitted onto the screen, centred when it was off it.
+  void fitOntoScreen();
   bool restored() const { return !stateFile_.isEmpty(); }
   // The file the layout is kept in; empty until restore().
   QString stateFile() const { return stateFile_; }
