@@ -49,7 +49,7 @@ bench: deps
 	build-bench/bench/console_bench --inspector
 	build-bench/bench/console_bench --long
 	build-bench/bench/console_bench --session
-	build-bench/bench/console_bench --continue 100000
+	build-bench/bench/console_bench --continue 1000000
 	build-bench/bench/plot_bench
 	bench/startup build-bench
 

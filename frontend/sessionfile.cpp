@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/sessionfile.h"
 
+#include <algorithm>
+
 #include "frontend/transcript.h"
 
 namespace frontend::sessionfile {
@@ -35,6 +37,11 @@ std::string entriesText(const Transcript& transcript, std::size_t first) {
 
 std::vector<Recorded> parse(std::string_view text, std::size_t most) {
   std::vector<Recorded> inputs;
+  // About one input in every two lines, as a session writes them; a file
+  // of blank lines gets no more room than a million inputs take.
+  constexpr std::size_t mostReserved = std::size_t{1} << 20;
+  const auto lines = std::size_t(std::count(text.begin(), text.end(), '\n'));
+  inputs.reserve(std::min({most, lines / 2 + 1, mostReserved}));
   bool afterInput = false;
   for (std::size_t i = 0; !text.empty() && inputs.size() < most; ++i) {
     const std::size_t end = text.find('\n');

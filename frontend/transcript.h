@@ -41,6 +41,8 @@ bool sameOutcome(const script::Outcome& now, std::string_view recorded);
 class Transcript {
  public:
   void add(Entry entry) { entries_.push_back(std::move(entry)); }
+  // Makes room for `more` entries at once: a replay adds up to millions.
+  void reserveMore(std::size_t more) { entries_.reserve(entries_.size() + more); }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const Entry& operator[](std::size_t i) const { return entries_[i]; }

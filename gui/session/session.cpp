@@ -33,6 +33,8 @@ void Session::evaluate(const QString& typed) {
 std::size_t Session::replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from,
                             std::size_t until, qint64 milliseconds) {
   const std::size_t first = transcript_.size();
+  // Room for the whole rest at the first piece, not grown piece by piece.
+  if (from < inputs.size()) transcript_.reserveMore(inputs.size() - from);
   QElapsedTimer running;
   running.start();
   replaying_ = true;
