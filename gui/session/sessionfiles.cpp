@@ -33,10 +33,9 @@ const QString recentKey = QStringLiteral("session/recent");
 // A replay runs its inputs in pieces of at most this many, or of as many
 // as run in `pieceTime` milliseconds; each piece is shown at once, and
 // between two pieces the window answers and Stop can be pressed. The
-// progress shows once a replay has run `showProgressAfter`.
+// progress shows once a replay has run for the progress delay.
 constexpr std::size_t replayPiece = 2'000;
 constexpr qint64 pieceTime = 50;
-constexpr qint64 showProgressAfter = 500;
 constexpr qsizetype mostRecent = 8;
 
 QString sessionFilter() {
@@ -198,7 +197,7 @@ std::size_t SessionFiles::replay(const std::vector<frontend::sessionfile::Record
   while (done < inputs.size()) {
     done = session_.replay(inputs, done, replayPiece, pieceTime);
     if (done == inputs.size()) break;
-    if (!progress && running.elapsed() >= showProgressAfter) {
+    if (!progress && running.elapsed() >= progressDelay_) {
       progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0,
                                                    int(inputs.size() - from), window_);
       progress->setObjectName(QStringLiteral("replayProgress"));

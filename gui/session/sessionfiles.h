@@ -52,6 +52,10 @@ class SessionFiles : public QObject {
   // line), and says so when it cannot; nothing for an empty path.
   void openAndReport(const QString& path);
 
+  // How long a replay runs before it shows its progress (with Stop); half
+  // a second unless set.
+  void setProgressDelay(qint64 milliseconds) { progressDelay_ = milliseconds; }
+
   // Dropped files: whether any is a session file, and opening each.
   bool accepts(const QMimeData* mime) const;
   void openDropped(const QMimeData* mime);
@@ -79,6 +83,7 @@ class SessionFiles : public QObject {
   QString previous_;
   // How many of the previous session's inputs a stopped Continue ran.
   std::size_t resumeAt_ = 0;
+  qint64 progressDelay_ = 500;
   QWidget* continueBar_ = nullptr;
   QLabel* continueText_ = nullptr;
   QAction* continueAction_ = nullptr;

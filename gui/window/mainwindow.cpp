@@ -8,17 +8,11 @@
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QFile>
-#include <QGuiApplication>
 #include <QIcon>
-#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
-#include <QSettings>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "gui/console/consoleview.h"
 #include "gui/input/inputline.h"

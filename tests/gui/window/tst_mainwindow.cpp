@@ -88,6 +88,23 @@ class ModalCloser {
   int tries_ = 0;
 };
 
+// Presses Stop on a replay's progress the first time it shows.
+class StopOnce : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* progress = qobject_cast<QProgressDialog*>(watched);
+    if (!stopped_ && progress != nullptr && event->type() == QEvent::Show) {
+      stopped_ = true;
+      progress->cancel();
+    }
+    return false;
+  }
+
+ private:
+  bool stopped_ = false;
+};
+
 struct Window {
   MainWindow window;
   InputLine* line = window.findChild<InputLine*>(QStringLiteral("lineEdit"));
@@ -633,29 +650,22 @@ class TestMainWindow : public QObject {
     QTemporaryDir folder;
     std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
     QStringList first;
-    // Enough inputs, each slow enough, for the replay to show its progress.
-    std::string slow;
-    for (int i = 0; i < 40; ++i) slow += " + 0 * sqrt(" + std::to_string(i) + ")";
     for (int i = 0; i < 30'000; ++i) {
       const std::string number = std::to_string(i);
-      frontend::sessionfile::appendEntry(text, "n = " + number + slow, number);
-      first << QStringLiteral(">> n = %1").arg(i) + QString::fromStdString(slow) << QString::number(i);
+      frontend::sessionfile::appendEntry(text, "n = " + number, number);
+      first << QStringLiteral(">> n = %1").arg(i) << QString::number(i);
     }
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
     QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
     QVERIFY(log.open(QIODevice::WriteOnly));
     log.write(text.data(), qint64(text.size()));
     log.close();
+    // Stop is pressed the moment the progress first shows, after the first
+    // piece: the inputs may run faster than the half second it takes
+    // otherwise.
     const auto stopAtProgress = [](Window& w) {
-      auto* poll = new QTimer(&w.window);
-      poll->setInterval(10);
-      QObject::connect(poll, &QTimer::timeout, [&w, poll] {
-        if (auto* progress = w.window.findChild<QProgressDialog*>(QStringLiteral("replayProgress"))) {
-          progress->cancel();
-          poll->stop();
-        }
-      });
-      poll->start();
+      w.window.sessionFiles().setProgressDelay(0);
+      qApp->installEventFilter(new StopOnce(&w.window));
     };
     QString previous;
     {
