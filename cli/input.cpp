@@ -29,6 +29,8 @@ ReadOutcome feedLines(int fd, bool script, Terminal& terminal, Streams& streams)
   bool first = true;
   const auto feedLine = [&](std::string_view text) {
     if (first && text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    // A saved session piped in reads as the script file it is.
+    if (first && text.starts_with("#!")) script = true;
     first = false;
     if (script && text.starts_with('#')) {
       terminal.skipComment();

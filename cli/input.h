@@ -20,11 +20,12 @@ enum class ReadOutcome { Continue, Quit, Failed };
 // Reads a file descriptor in blocks and feeds it line by line; a last line
 // without a line feed is an input too. Output is flushed before each read
 // that may wait, so that a program talking to us through pipes sees every
-// answer before it sends the next line. With `script` set, a line starting
+// answer before it sends the next line. With `script` set, or when the
+// first line starts with "#!" (a saved session piped in), a line starting
 // with "#" (a comment, or the "#!" line that makes a script runnable) counts
-// as a line and shows nothing, so that line numbers still match the file's. A UTF-8
-// byte-order mark at the
-// very start, as some Windows editors write, is not part of the first line.
+// as a line and shows nothing, so that line numbers still match the file's.
+// A UTF-8 byte-order mark at the very start, as some Windows editors write,
+// is not part of the first line.
 // A failure is reported here; the program then ends with troubleStatus.
 ReadOutcome feedLines(int fd, bool script, Terminal& terminal, Streams& streams);
 

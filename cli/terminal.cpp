@@ -54,13 +54,15 @@ bool isAscii(std::string_view text) {
 }  // namespace
 
 void Terminal::feed(std::string_view line) {
-  const bool quiet = std::all_of(line.begin(), line.end(), script::isBlank);
   const bool ascii = isAscii(line);
   // Plain ASCII, by far the most common input, is the same in every
   // encoding and runs as it is.
   std::string source;
   if (!ascii) source = toSource(line);
-  const script::Outcome outcome = script::evaluateLine(interpreter_, ascii ? line : std::string_view(source));
+  const std::string_view run = ascii ? line : std::string_view(source);
+  // Blank as it runs: a lone no-break space is a blank too.
+  const bool quiet = std::all_of(run.begin(), run.end(), script::isBlank);
+  const script::Outcome outcome = script::evaluateLine(interpreter_, run);
   if (!outcome.failed) {
     if (quiet || quit_) return;
     if (outcome.number) {

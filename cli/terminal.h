@@ -26,7 +26,8 @@ class Terminal {
   Terminal(Output& out, Output& err) : Terminal(out, err, Options{}) {}
 
   // Evaluates one input line as read (without its line feed) and writes its
-  // result or error. An input of nothing but blanks, or one that ends the
+  // result or error. An input of nothing but blanks (as it runs, typed
+  // symbols read: a no-break space is a blank), or one that ends the
   // session, shows no result; its error, if any, is still shown.
   void feed(std::string_view line);
   // A comment line of a script: counted as a line, as a blank input is,

@@ -64,6 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "near line 2: Value Error\n", 1},
         SessionCase{"no input", "", "", "", 0},
         SessionCase{"carriage returns are blanks", "1+1\r\n", "2\n", "", 0},
+        SessionCase{"a lone no-break space shows nothing but counts", "\xc2\xa0\n\xe2\x80\xaf \n1 2\n", "",
+                    "near line 3: Error before the newline\n", 1},
         SessionCase{"exit ends after its line and shows nothing", "1\nexit()\n2\n", "1\n", "", 0},
         SessionCase{"exit inside an expression", "1\nx = exit()\n3\n", "1\n", "", 0},
         SessionCase{"exit that fails still shows its error", "2 + exit()\n3\n", "", "near line 1: Not a Number\n", 1},
@@ -309,6 +311,29 @@ const std::string withComments = writeFile("comments", "# a session\nx = 3\n# 3\
 const std::string withMark = writeFile("mark", "\xEF\xBB\xBF#!/usr/bin/env -S brantel-calc-cli -f\n1+1\n");
 const std::string second = writeFile("second", "y = x * 10\n# a comment, also further down\ny + 1");
 const std::string printRebound = writeFile("rebound", "print = 2\n# a comment\n\n# another\n");
+
+// A saved session piped in prints what running it with -f prints: its
+// first line makes it a script, whose comment lines show nothing.
+class SavedSessions : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SavedSessions, PipedInPrintWhatDashFPrints) {
+  const std::string path = writeFile("piped-" + std::to_string(std::hash<std::string>{}(GetParam())), GetParam());
+  const Result piped = runProgram(program, {}, GetParam());
+  const Result file = runProgram(program, {"-f", path}, "");
+  EXPECT_EQ(piped.out, file.out);
+  EXPECT_EQ(piped.err, file.err);
+  EXPECT_EQ(piped.status, file.status);
+  EXPECT_FALSE(file.out.empty() && file.err.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SavedSessions,
+    ::testing::Values(
+        "#!/usr/bin/env -S brantel-calc-cli -f\nx = 2\n# 2\nx^3\n# 8\n",
+        "\xEF\xBB\xBF#!/usr/bin/env -S brantel-calc-cli -f\r\n1+1\r\n# 2\r\n",
+        "#!/usr/bin/env -S brantel-calc-cli -f\n #x\n# near line 2: Value Error\n\n# a comment\ny\n"
+        "# near line 5: Variable \"y\" is undefined\n  1\n# 1\n",
+        "#!/usr/bin/env -S brantel-calc-cli -f\nprint = 2\n# 2\n# only comments after it\n"));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptFiles,
