@@ -19,10 +19,11 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "frontend/file.h"
-#include "frontend/sessionexport.h"
 #include "gui/errorcolor.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfile.h"
@@ -97,11 +98,29 @@ QMenu* SessionFiles::createMenu() {
   save->setObjectName(QStringLiteral("actionSave"));
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   QAction* exportAction = fileMenu->addAction(tr("&Export\u2026"), this, [this] {
-    const QString path = QFileDialog::getSaveFileName(window_, tr("Export Session"),
-                                                      folder() + QStringLiteral("/session.html"),
-                                                      tr("Web page (*.html);;Markdown (*.md);;Plain text (*.txt)"));
+    // The type chosen decides the format, and gives its extension to a
+    // name typed without one.
+    const struct {
+      QString filter;
+      frontend::ExportFormat format;
+      QLatin1String extension;
+    } types[] = {{tr("Web page (*.html)"), frontend::ExportFormat::Html, QLatin1String("html")},
+                 {tr("Markdown (*.md)"), frontend::ExportFormat::Markdown, QLatin1String("md")},
+                 {tr("Plain text (*.txt)"), frontend::ExportFormat::Text, QLatin1String("txt")}};
+    QStringList filters;
+    for (const auto& type : types) filters << type.filter;
+    QString chosen = filters.first();
+    QString path = QFileDialog::getSaveFileName(window_, tr("Export Session"), folder() + QStringLiteral("/session.html"),
+                                                filters.join(QStringLiteral(";;")), &chosen);
     if (path.isEmpty()) return;
-    const QString error = exportSession(path);
+    const auto type = std::find_if(std::begin(types), std::end(types), [&](const auto& t) { return t.filter == chosen; });
+    if (type == std::end(types)) {
+      const QString error = exportSession(path);
+      if (!error.isEmpty()) report(error);
+      return;
+    }
+    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + type->extension;
+    const QString error = exportSession(path, type->format);
     if (!error.isEmpty()) report(error);
   });
   exportAction->setObjectName(QStringLiteral("actionExport"));
@@ -222,10 +241,13 @@ QString SessionFiles::saveSession(const QString& path) {
 }
 
 QString SessionFiles::exportSession(const QString& path) const {
+  return exportSession(path, frontend::exportFormatFor(path.toStdString()));
+}
+
+QString SessionFiles::exportSession(const QString& path, frontend::ExportFormat format) const {
   // Errors in the colour the console shows them in.
   const QString errorColor = errorColorOn(window_->palette().color(QPalette::Base)).name();
-  return writeFile(path, frontend::exported(session_.transcript(), frontend::exportFormatFor(path.toStdString()),
-                                            errorColor.toStdString()));
+  return writeFile(path, frontend::exported(session_.transcript(), format, errorColor.toStdString()));
 }
 
 // The skipped entries are left out, as in any session file.

@@ -10,6 +10,7 @@
 #include <QString>
 #include <vector>
 
+#include "frontend/sessionexport.h"
 #include "frontend/sessionfile.h"
 #include "gui/session/sessionlog.h"
 
@@ -42,8 +43,10 @@ class SessionFiles : public QObject {
   // in the session, each shown as if typed.
   QString openSession(const QString& path);
   QString saveSession(const QString& path);
-  // As a web page, Markdown or plain text, by the file name's extension.
+  // As a web page, Markdown or plain text, by the file name's extension,
+  // or as `format` says.
   QString exportSession(const QString& path) const;
+  QString exportSession(const QString& path, frontend::ExportFormat format) const;
   // The log of the session that ended last, which Continue runs again
   // here; empty when there is none.
   QString previousSession() const { return previous_; }

@@ -154,7 +154,14 @@ void MainWindow::createMenus() {
   connect(variablesDock_, &QDockWidget::visibilityChanged, variables,
           [this, variables](bool) { variables->setChecked(!variablesDock_->isHidden()); });
 
-  menuBar()->insertMenu(ui->menuHelp->menuAction(), files_->createMenu());
+  QMenu* fileMenu = files_->createMenu();
+  fileMenu->addSeparator();
+  // Closed as a click on the window's close button closes it.
+  QAction* quit = fileMenu->addAction(tr("&Quit"), this, &QWidget::close);
+  quit->setObjectName(QStringLiteral("actionQuit"));
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  quit->setMenuRole(QAction::QuitRole);
+  menuBar()->insertMenu(ui->menuHelp->menuAction(), fileMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), editMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), viewMenu);
 }

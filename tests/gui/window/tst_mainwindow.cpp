@@ -8,6 +8,7 @@
 #include <QTreeView>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QFile>
@@ -155,6 +156,7 @@ class TestMainWindow : public QObject {
     QTest::newRow("save") << "actionSave" << QStringLiteral("&Save Session As\u2026") << QKeySequence(QStringLiteral("Ctrl+S"));
     QTest::newRow("export") << "actionExport" << QStringLiteral("&Export\u2026") << QKeySequence();
     QTest::newRow("continue") << "actionContinue" << "&Continue Previous Session" << QKeySequence();
+    QTest::newRow("quit") << "actionQuit" << "&Quit" << QKeySequence(QStringLiteral("Ctrl+Q"));
   }
 
   void menusShowEachCommandsShortcut() {
@@ -167,9 +169,64 @@ class TestMainWindow : public QObject {
     QCOMPARE(found->text(), text);
     QCOMPARE(found->shortcut(), shortcut);
     const char* menuName = action == QLatin1String("actionVariables") ? "menuView" : "menuEdit";
-    if (QStringList{"actionOpen", "actionSave", "actionExport", "actionContinue"}.contains(action)) menuName = "menuFile";
+    if (QStringList{"actionOpen", "actionSave", "actionExport", "actionContinue", "actionQuit"}.contains(action)) {
+      menuName = "menuFile";
+    }
     const QMenu* menu = w.window.findChild<QMenu*>(menuName);
     QVERIFY(menu->actions().contains(found));
+  }
+
+  // File > Quit closes the window as its close button does: the layout is
+  // kept.
+  void quitClosesTheWindow() {
+    QTemporaryDir folder;
+    Window w;
+    w.window.setDataFolder(folder.path());
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    w.window.findChild<QAction*>(QStringLiteral("actionQuit"))->trigger();
+    QVERIFY(!w.window.isVisible());
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("window.ini"))));
+  }
+
+  // Export writes the type chosen in its dialog, and gives a name typed
+  // without an extension that type's.
+  void exportWritesTheTypeChosen_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("start");
+    QTest::newRow("markdown, no extension") << 1 << "notes" << "notes.md" << QByteArray("# Brantel Calc session");
+    QTest::newRow("text, no extension") << 2 << "notes" << "notes.txt" << QByteArray(">> 1+1");
+    QTest::newRow("web page, other extension") << 0 << "notes.txt" << "notes.txt" << QByteArray("<!DOCTYPE html>");
+  }
+  void exportWritesTheTypeChosen() {
+    QFETCH(int, filter);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, start);
+    QTemporaryDir folder;
+    Window w;
+    w.enter(QStringLiteral("1+1"));
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      answer.stop();
+      dialog->selectNameFilter(dialog->nameFilters().at(filter));
+      // Typed once the dialog has taken the new type in.
+      QTimer::singleShot(50, dialog, [dialog, &folder, &typed] {
+        dialog->setDirectory(folder.path());
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(typed);
+        QMetaObject::invokeMethod(dialog, "accept");
+      });
+    });
+    answer.start();
+    w.window.findChild<QAction*>(QStringLiteral("actionExport"))->trigger();
+    QFile file(folder.filePath(written));
+    QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(QDir(folder.path()).entryList(QDir::Files).join(QLatin1Char(' '))));
+    QVERIFY(file.readAll().startsWith(start));
   }
 
   void editMenuCommandsWork() {
