@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -118,4 +119,9 @@ void SessionLog::forget(const QString& path) {
   QFile::remove(path);
   QFile::remove(lockOf(path));
   QFile::remove(continuingOf(path));
+}
+
+bool SessionLog::anotherWindowIn(const QString& folder) {
+  const QFileInfoList logs = logsIn(folder);
+  return std::any_of(logs.begin(), logs.end(), [](const QFileInfo& log) { return inUse(log.filePath()); });
 }

@@ -45,6 +45,8 @@ class SessionLog {
   static QString previous(const QString& folder);
   // Removes an ended session's log.
   static void forget(const QString& path);
+  // Whether another window keeps its session in `folder` now.
+  static bool anotherWindowIn(const QString& folder);
 
  private:
   void finishContinuing();

@@ -20,6 +20,7 @@
 #include "gui/plot/plotpanel.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfiles.h"
+#include "gui/session/sessionlog.h"
 #include "gui/variables/variables.h"
 #include "gui/window/previewlabel.h"
 #include "gui/window/troublenote.h"
@@ -246,6 +247,8 @@ void MainWindow::on_actionAbout_triggered() {
 void MainWindow::restoreLayout(const QString& folder) {
   const bool variablesShown = layout_.restore(folder);
   if (variablesShown == variablesDock_->isHidden()) showVariables(variablesShown);
+  // This window's own log starts later: a log in use is another window's.
+  if (SessionLog::anotherWindowIn(folder)) layout_.offsetFromAnother();
   layout_.fitOntoScreen();
 }
 

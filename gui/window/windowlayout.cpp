@@ -20,12 +20,20 @@ const QString variablesShownKey = QStringLiteral("inspector/visible");
 bool WindowLayout::restore(const QString& folder) {
   stateFile_ = folder + QStringLiteral("/window.ini");
   const QSettings state(stateFile_, QSettings::IniFormat);
-  window_.restoreGeometry(state.value(geometryKey).toByteArray());
+  placeRestored_ = window_.restoreGeometry(state.value(geometryKey).toByteArray());
   // The panels where they were, docked or floating.
   window_.restoreState(state.value(stateKey).toByteArray());
   // The choice recorded when the panel was last shown or hidden wins over
   // a layout saved before.
   return state.value(variablesShownKey, false).toBool();
+}
+
+void WindowLayout::offsetFromAnother() {
+  // Without a place of its own the window manager places the window.
+  if (!placeRestored_) return;
+  const int titleBar = window_.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+  const int step = titleBar > 0 ? titleBar : 24;
+  window_.move(window_.pos() + QPoint(step, step));
 }
 
 void WindowLayout::fitOntoScreen() {

@@ -19,6 +19,9 @@ class WindowLayout {
   // this folder; returns whether the Variables panel was shown. Cheap:
   // start-up calls it before the window shows.
   bool restore(const QString& folder);
+  // Moved down and right by a title bar's height from where the layout put
+  // it, so that a second window does not hide the first exactly.
+  void offsetFromAnother();
   // Left on a screen that is gone, or larger than the screen there is now:
   // fitted onto the screen, centred when it was off it.
   void fitOntoScreen();
@@ -38,6 +41,7 @@ class WindowLayout {
  private:
   QMainWindow& window_;
   QString stateFile_;
+  bool placeRestored_ = false;
 };
 
 namespace windowlayout {

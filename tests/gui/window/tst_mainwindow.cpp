@@ -176,6 +176,36 @@ class TestMainWindow : public QObject {
     QVERIFY(menu->actions().contains(found));
   }
 
+  // A window opened while another keeps its session in the same folder
+  // opens a title bar's height down and right of the place they share.
+  void aSecondWindowOpensOffsetFromTheFirst() {
+    QTemporaryDir folder;
+    QPoint place;
+    {
+      Window first;
+      first.window.restoreLayout(folder.path());
+      first.window.move(200, 150);
+      first.window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&first.window));
+      first.window.close();
+      place = first.window.pos();
+    }
+    QPoint alone;
+    {
+      Window only;
+      only.window.restoreLayout(folder.path());
+      alone = only.window.pos();
+      QVERIFY((alone - place).manhattanLength() < 8);
+    }
+    Window open;
+    open.window.setDataFolder(folder.path());
+    Window second;
+    second.window.restoreLayout(folder.path());
+    const QPoint offset = second.window.pos() - alone;
+    QVERIFY(offset.x() >= 16);
+    QCOMPARE(offset.y(), offset.x());
+  }
+
   // File > Quit closes the window as its close button does: the layout is
   // kept.
   void quitClosesTheWindow() {
