@@ -9,10 +9,12 @@
 
 #include "gui/session/sessionfiles.h"
 #include "gui/window/mainwindow.h"
+#include "gui/app/endsignals.h"
 #include "gui/app/startup.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  closeWindowsOnEndSignals(&application);
   // Destroyed in reverse: the settings, then the window, then the application.
   MainWindow window;
   const QString organization = QStringLiteral("Brantel Soft");

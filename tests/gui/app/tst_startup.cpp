@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,6 +10,8 @@
 #include <QTimer>
 
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "gui/window/mainwindow.h"
 #include "gui/window/welcome.h"
@@ -61,6 +64,51 @@ class TestStartup : public QObject {
   }
 
  private slots:
+#if defined(BRANTEL_GUI_PATH) && defined(Q_OS_UNIX)
+  // Ended by the desktop (SIGTERM, or SIGHUP at logout), the window closes
+  // as a user's close does: the program ends normally, its layout kept.
+  void endSignalsCloseTheWindowAsAUserWould_data() {
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+  }
+  void endSignalsCloseTheWindowAsAUserWould() {
+    QFETCH(int, signal);
+    QTemporaryDir home;
+    // Not a first start: no welcome page waits for a click.
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("config/Brantel Soft")));
+    QFile settings(home.filePath(QStringLiteral("config/Brantel Soft/Brantel Calc.conf")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nWelcome=true\n");
+    settings.close();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    // What a sanitized build of the whole program leaves to the system at
+    // its end is not what this test is about (the widget tests look for
+    // leaks in the window's own code).
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    QProcess window;
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(BRANTEL_GUI_PATH), QStringList());
+    QVERIFY(window.waitForStarted());
+    // Up once it keeps its session.
+    const QDir data(home.filePath(QStringLiteral("data/Brantel Soft/Brantel Calc")));
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(data.filePath(QStringLiteral("sessions")))
+                                  .entryList({QStringLiteral("*.calc")}, QDir::Files)
+                                  .isEmpty(),
+                             20000);
+    ::kill(pid_t(window.processId()), signal);
+    QVERIFY(window.waitForFinished(20000));
+    QCOMPARE(window.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(window.exitCode(), 0);
+    QVERIFY(QFile::exists(data.filePath(QStringLiteral("window.ini"))));
+  }
+#endif
+
   void initTestCase() {
     QVERIFY(settingsFolder.isValid());
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
