@@ -5,6 +5,7 @@
 
 #ifdef Q_OS_UNIX
 #include <QApplication>
+#include <QMainWindow>
 #include <QSocketNotifier>
 
 #include <csignal>
@@ -31,7 +32,12 @@ void closeWindowsOnEndSignals(QObject* owner) {
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
     char byte = 0;
     [[maybe_unused]] const auto got = ::read(ends[0], &byte, 1);
-    QApplication::closeAllWindows();
+    // Only the main windows, as a click on their close button would: a
+    // floating panel closed on its own would be kept as closed. Dialogs go
+    // with the event loop.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<QMainWindow*>(widget) != nullptr) widget->close();
+    }
     QCoreApplication::quit();
   });
   struct sigaction action = {};

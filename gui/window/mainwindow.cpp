@@ -151,9 +151,11 @@ void MainWindow::createMenus() {
   plotAction_->setCheckable(true);
   plotAction_->setShortcut(QKeySequence(Qt::Key_F8));
   connect(plotAction_, &QAction::toggled, this, &MainWindow::showPlot);
-  // Closed with its own button, the panel unchecks the menu item.
-  connect(variablesDock_, &QDockWidget::visibilityChanged, variables,
-          [this, variables](bool) { variables->setChecked(!variablesDock_->isHidden()); });
+  // Closed with its own button, the panel unchecks the menu item; hidden
+  // with the window as it closes, it stays as the user left it.
+  connect(variablesDock_, &QDockWidget::visibilityChanged, variables, [this, variables](bool) {
+    if (isVisible()) variables->setChecked(!variablesDock_->isHidden());
+  });
 
   QMenu* fileMenu = files_->createMenu();
   fileMenu->addSeparator();

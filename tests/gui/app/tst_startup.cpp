@@ -81,6 +81,13 @@ class TestStartup : public QObject {
     QVERIFY(settings.open(QIODevice::WriteOnly));
     settings.write("[General]\nWelcome=true\n");
     settings.close();
+    // The Variables panel shown, floating beside the narrow window.
+    const QDir data(home.filePath(QStringLiteral("data/Brantel Soft/Brantel Calc")));
+    QVERIFY(data.mkpath(QStringLiteral(".")));
+    QFile layout(data.filePath(QStringLiteral("window.ini")));
+    QVERIFY(layout.open(QIODevice::WriteOnly));
+    layout.write("[inspector]\nvisible=true\n");
+    layout.close();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("HOME"), home.path());
@@ -96,7 +103,6 @@ class TestStartup : public QObject {
     window.start(QStringLiteral(BRANTEL_GUI_PATH), QStringList());
     QVERIFY(window.waitForStarted());
     // Up once it keeps its session.
-    const QDir data(home.filePath(QStringLiteral("data/Brantel Soft/Brantel Calc")));
     QTRY_VERIFY_WITH_TIMEOUT(!QDir(data.filePath(QStringLiteral("sessions")))
                                   .entryList({QStringLiteral("*.calc")}, QDir::Files)
                                   .isEmpty(),
@@ -105,7 +111,10 @@ class TestStartup : public QObject {
     QVERIFY(window.waitForFinished(20000));
     QCOMPARE(window.exitStatus(), QProcess::NormalExit);
     QCOMPARE(window.exitCode(), 0);
-    QVERIFY(QFile::exists(data.filePath(QStringLiteral("window.ini"))));
+    // Kept as a user's close keeps it: the panel was shown.
+    const QSettings kept(data.filePath(QStringLiteral("window.ini")), QSettings::IniFormat);
+    QVERIFY(kept.contains(QStringLiteral("window/geometry")));
+    QCOMPARE(kept.value(QStringLiteral("inspector/visible")).toBool(), true);
   }
 #endif
 
