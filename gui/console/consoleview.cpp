@@ -124,7 +124,7 @@ const ConsoleView::Laid& ConsoleView::laid(qsizetype entry) const {
   QList<QTextLayout::FormatRange> formats;
   if (!shown.skipped && shown.failed) {
     QTextCharFormat error;
-    error.setForeground(QColor(errorColor()));
+    error.setForeground(errorColorOn(palette().color(QPalette::Base)));
     const int end = outputEnd < 0 ? int(text.size()) : outputEnd;
     formats.append({echoEnd + 1, end - echoEnd - 1, error});
   }
@@ -153,6 +153,10 @@ const ConsoleView::Laid& ConsoleView::laid(qsizetype entry) const {
 }
 
 qreal ConsoleView::heightOf(qsizetype entry) const { return laid(entry).height; }
+
+// Where the entry at the top begins in the viewport: above it by what is
+// scrolled past, below the margin when it is the first.
+qreal ConsoleView::topEdge() const { return (top_ == 0 ? margin : 0) - topHidden_; }
 
 void ConsoleView::relayout() {
   laid_.clear();
@@ -242,7 +246,7 @@ void ConsoleView::paintEvent(QPaintEvent*) {
   const Place from = selectionStart();
   const Place to = selectionEnd();
   const qreal bottom = viewport()->height();
-  qreal y = (top_ == 0 ? margin : 0) - topHidden_;
+  qreal y = topEdge();
   for (qsizetype entry = top_; entry < count() && y < bottom; ++entry) {
     const Laid& shown = laid(entry);
     QList<QTextLayout::FormatRange> selection;
@@ -269,7 +273,7 @@ void ConsoleView::changeEvent(QEvent* event) {
 
 ConsoleView::Place ConsoleView::placeAt(const QPoint& position) const {
   if (count() == 0) return {};
-  qreal y = (top_ == 0 ? margin : 0) - topHidden_;
+  qreal y = topEdge();
   for (qsizetype entry = top_; entry < count(); ++entry) {
     const Laid& shown = laid(entry);
     if (position.y() < y) return {entry, 0};
@@ -289,7 +293,7 @@ ConsoleView::Place ConsoleView::placeAt(const QPoint& position) const {
 }
 
 qsizetype ConsoleView::entryAt(const QPoint& position) const {
-  qreal y = (top_ == 0 ? margin : 0) - topHidden_;
+  qreal y = topEdge();
   for (qsizetype entry = top_; entry < count() && y <= position.y(); ++entry) {
     y += heightOf(entry);
     if (position.y() < y) return entry;
@@ -298,7 +302,7 @@ qsizetype ConsoleView::entryAt(const QPoint& position) const {
 }
 
 QRect ConsoleView::characterRect(Place place) const {
-  qreal y = (top_ == 0 ? margin : 0) - topHidden_;
+  qreal y = topEdge();
   for (qsizetype entry = top_; entry < count() && y < viewport()->height(); ++entry) {
     const Laid& shown = laid(entry);
     if (entry == place.entry) {
@@ -328,7 +332,7 @@ void ConsoleView::showPlace(Place place) {
     topHidden_ = 0;
     clampToEnd();
   } else {
-    qreal y = (top_ == 0 ? margin : 0) - topHidden_;
+    qreal y = topEdge();
     for (qsizetype entry = top_; entry < place.entry; ++entry) y += heightOf(entry);
     const qreal foot = y + heightOf(place.entry) - viewport()->height();
     if (foot > 0) {

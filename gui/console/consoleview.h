@@ -55,8 +55,6 @@ class ConsoleView : public QAbstractScrollArea {
   // showed its end, scrolls to the new end.
   void grew();
 
-  // The colour errors are shown in on this console's background.
-  QString errorColor() const { return errorColorOn(palette().color(QPalette::Base)).name(); }
   // The entry shown at this viewport position, or -1.
   qsizetype entryAt(const QPoint& viewportPosition) const;
   // The console's whole text as it reads: the entries' lines, each entry
@@ -119,6 +117,7 @@ class ConsoleView : public QAbstractScrollArea {
   // asked for and kept for a while.
   const Laid& laid(qsizetype entry) const;
   qreal heightOf(qsizetype entry) const;
+  qreal topEdge() const;
   void relayout();
   // Where the view stands when it shows its end; the scroll bar's range.
   void findEnd();

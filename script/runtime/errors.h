@@ -2,10 +2,13 @@
 // The two failures the engine raises on purpose, and every fixed message text.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "script/scanner/chars.h"
 
 namespace script {
 
@@ -87,13 +90,11 @@ inline bool Failure::shownAs(std::string_view shown) const {
   if (shown == message) return true;
   const std::string_view prefix = messages::nearLine;
   if (shown.size() < prefix.size() + message.size() + 2 || shown.substr(0, prefix.size()) != prefix) return false;
-  std::string_view number = shown.substr(prefix.size(), shown.size() - prefix.size() - message.size() - 2);
+  const std::size_t end = shown.size() - message.size();
+  if (shown.substr(end) != message || shown.substr(end - 2, 2) != ": ") return false;
+  std::string_view number = shown.substr(prefix.size(), end - 2 - prefix.size());
   if (!number.empty() && number.front() == '-') number.remove_prefix(1);
-  if (number.empty()) return false;
-  for (const char c : number) {
-    if (c < '0' || c > '9') return false;
-  }
-  return shown.substr(shown.size() - message.size() - 2) == std::string(": ") + message;
+  return !number.empty() && std::all_of(number.begin(), number.end(), isDigit);
 }
 
 }  // namespace script
