@@ -10,7 +10,117 @@ namespace {
 
 constexpr std::string_view outputMark = "# ";
 
+// The plot's lines, each after this mark and its key.
+constexpr std::string_view plotMark = "#plot ";
+constexpr std::string_view variableKey = "variable ";
+constexpr std::string_view fromKey = "from ";
+constexpr std::string_view toKey = "to ";
+constexpr std::string_view curveKey = "curve ";
+
+enum class Line { Input, Output, Comment };
+
+// Goes through the text's lines by the rule parse() describes, calling
+// `visit(kind, line)` for each line that is not spacing, the input without
+// the blank that guards it; stops when `visit` returns false.
+template <typename Visit>
+void forEachLine(std::string_view text, Visit visit) {
+  bool afterInput = false;
+  for (std::size_t i = 0; !text.empty(); ++i) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (i == 0 && line.starts_with("#!")) continue;
+    const bool output = afterInput && line.starts_with(outputMark);
+    afterInput = false;
+    bool goOn = true;
+    if (output) {
+      goOn = visit(Line::Output, line.substr(outputMark.size()));
+    } else if (!line.empty() && line.front() == '#') {
+      goOn = visit(Line::Comment, line);
+    } else if (!line.empty()) {
+      if (line.front() == ' ') line.remove_prefix(1);
+      goOn = visit(Line::Input, line);
+      afterInput = true;
+    }
+    if (!goOn) return;
+  }
+}
+
+void appendField(std::string& text, std::string_view key, std::string_view value) {
+  text += plotMark;
+  text += key;
+  for (const char c : value) text += c == '\n' || c == '\r' ? ' ' : c;
+  text += '\n';
+}
+
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// "#rrggbb expression", or the expression alone.
+Plot::Curve curveOf(std::string_view field) {
+  constexpr std::size_t colorSize = 7;
+  if (field.size() > colorSize && field.front() == '#' && field[colorSize] == ' ' &&
+      std::all_of(field.begin() + 1, field.begin() + colorSize, isHexDigit)) {
+    return {std::string(field.substr(colorSize + 1)), std::string(field.substr(0, colorSize))};
+  }
+  return {std::string(field)};
+}
+
 }  // namespace
+
+std::string plotText(const Plot& plot) {
+  std::string text;
+  appendField(text, variableKey, plot.variable);
+  appendField(text, fromKey, plot.from);
+  appendField(text, toKey, plot.to);
+  for (const Plot::Curve& curve : plot.curves) {
+    appendField(text, curveKey, curve.color.empty() ? curve.expression : curve.color + ' ' + curve.expression);
+  }
+  return text;
+}
+
+// A plot starts with its variable; the lines after it fill it in.
+std::optional<Plot> plotIn(std::string_view text) {
+  std::optional<Plot> last;
+  std::optional<Plot> reading;
+  forEachLine(text, [&](Line kind, std::string_view line) {
+    if (kind != Line::Comment || !line.starts_with(plotMark)) {
+      if (reading) last = std::move(reading);
+      reading.reset();
+      return true;
+    }
+    line.remove_prefix(plotMark.size());
+    if (line.starts_with(variableKey)) {
+      if (reading) last = std::move(reading);
+      reading = Plot{};
+      reading->variable = line.substr(variableKey.size());
+      reading->curves.clear();
+    } else if (!reading) {
+      // Part of a plot whose start is missing.
+    } else if (line.starts_with(fromKey)) {
+      reading->from = line.substr(fromKey.size());
+    } else if (line.starts_with(toKey)) {
+      reading->to = line.substr(toKey.size());
+    } else if (line.starts_with(curveKey)) {
+      reading->curves.push_back(curveOf(line.substr(curveKey.size())));
+    }
+    return true;
+  });
+  return reading ? std::move(reading) : std::move(last);
+}
+
+Summary summarize(std::string_view text) {
+  Summary summary;
+  std::string_view last;
+  forEachLine(text, [&](Line kind, std::string_view line) {
+    if (kind != Line::Input) return true;
+    if (summary.inputs++ == 0) summary.first = line;
+    last = line;
+    return true;
+  });
+  summary.last = last;
+  return summary;
+}
 
 void appendEntry(std::string& text, std::string_view input, std::string_view output) {
   // An empty line is spacing and a line that starts with "#" a comment,
@@ -42,23 +152,15 @@ std::vector<Recorded> parse(std::string_view text, std::size_t most) {
   constexpr std::size_t mostReserved = std::size_t{1} << 20;
   const auto lines = std::size_t(std::count(text.begin(), text.end(), '\n'));
   inputs.reserve(std::min({most, lines / 2 + 1, mostReserved}));
-  bool afterInput = false;
-  for (std::size_t i = 0; !text.empty() && inputs.size() < most; ++i) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (i == 0 && line.starts_with("#!")) continue;
-    const bool output = afterInput && line.starts_with(outputMark);
-    afterInput = false;
-    if (output) {
-      inputs.back().output = std::string(line.substr(outputMark.size()));
-    } else if (!line.empty() && line.front() != '#') {
-      if (line.front() == ' ') line.remove_prefix(1);
+  forEachLine(text, [&](Line kind, std::string_view line) {
+    if (kind == Line::Output) {
+      inputs.back().output = std::string(line);
+    } else if (kind == Line::Input) {
+      if (inputs.size() == most) return false;
       inputs.push_back({std::string(line), std::nullopt});
-      afterInput = true;
     }
-  }
+    return true;
+  });
   return inputs;
 }
 

@@ -40,6 +40,38 @@ struct Recorded {
   std::optional<std::string> output;
 };
 
+// A plot kept with its session: the free variable, the range (each end as
+// typed, "-2*pi" as well as a number) and the curves, each an expression
+// with its colour ("#rrggbb", or empty for the next free one). Texts are
+// UTF-8, as typed.
+struct Plot {
+  struct Curve {
+    std::string expression;
+    std::string color = {};
+    bool operator==(const Curve&) const = default;
+  };
+  std::string variable = "x";
+  std::string from = "-10";
+  std::string to = "10";
+  std::vector<Curve> curves = {{"sin(x)"}};
+  bool operator==(const Plot&) const = default;
+};
+
+// The plot as lines of a session file: comments to whoever runs the file,
+// one line each for the variable, the ends of the range and every curve.
+// A line break typed into a field is written as a blank.
+std::string plotText(const Plot& plot);
+// The plot written last in a file's text, if any.
+std::optional<Plot> plotIn(std::string_view text);
+
+// What a session file holds, told without reading in every input.
+struct Summary {
+  std::size_t inputs = 0;
+  std::string first;
+  std::string last;
+};
+Summary summarize(std::string_view text);
+
 // Reads a session file's text. The first line is skipped when it starts
 // with "#!". A line that starts with "# " directly after an input is that
 // input's recorded output; any other line that starts with "#" is a

@@ -38,9 +38,19 @@ Entry entryOf(std::string_view source, const script::Outcome& outcome);
 // numbers count the inputs of the session that replays it.
 bool sameOutcome(const script::Outcome& now, std::string_view recorded);
 
+// A note between entries that says where the ones after it came from
+// ("Opened budget.calc"): exports show it, the console does not.
+struct Mark {
+  // The number of entries before it.
+  std::size_t at;
+  std::string text;
+};
+
 class Transcript {
  public:
   void add(Entry entry) { entries_.push_back(std::move(entry)); }
+  void mark(std::string text) { marks_.push_back({entries_.size(), std::move(text)}); }
+  const std::vector<Mark>& marks() const { return marks_; }
   // Makes room for `more` entries at once: a replay adds up to millions.
   void reserveMore(std::size_t more) { entries_.reserve(entries_.size() + more); }
   std::size_t size() const { return entries_.size(); }
@@ -55,6 +65,7 @@ class Transcript {
 
  private:
   std::vector<Entry> entries_;
+  std::vector<Mark> marks_;
 };
 
 }  // namespace frontend

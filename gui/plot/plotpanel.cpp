@@ -122,11 +122,12 @@ PlotPanel::PlotPanel(script::Interpreter& interpreter, QWidget* parent) : QWidge
 
 QLineEdit* PlotPanel::expressionField() const { return rows_.isEmpty() ? nullptr : rows_.first().expression; }
 
-QLineEdit* PlotPanel::addCurve(const QString& expression) {
+QLineEdit* PlotPanel::addCurve(const QString& expression, const QColor& chosen) {
   auto* row = new QWidget;
   auto* rowLayout = new QGridLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
-  const QColor color = curveColors[std::size_t(nextColor_++) % curveColors.size()];
+  const QColor free = curveColors[std::size_t(nextColor_++) % curveColors.size()];
+  const QColor color = chosen.isValid() ? chosen : free;
   auto* swatch = new QToolButton;
   swatch->setAccessibleName(tr("Colour"));
   swatch->setToolTip(tr("Colour"));
@@ -201,8 +202,37 @@ bool PlotPanel::readRange(double& from, double& to) {
   return true;
 }
 
+frontend::sessionfile::Plot PlotPanel::plot() const {
+  frontend::sessionfile::Plot plot;
+  plot.variable = variable_->text().toStdString();
+  plot.from = from_->text().toStdString();
+  plot.to = to_->text().toStdString();
+  plot.curves.clear();
+  for (const Row& row : rows_) plot.curves.push_back({row.expression->text().toStdString(), row.color.name().toStdString()});
+  return plot;
+}
+
+void PlotPanel::setPlot(const frontend::sessionfile::Plot& plot) {
+  const auto text = [](const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); };
+  variable_->setText(text(plot.variable));
+  from_->setText(text(plot.from));
+  to_->setText(text(plot.to));
+  for (const Row& row : rows_) {
+    row.widget->hide();
+    row.widget->deleteLater();
+  }
+  rows_.clear();
+  nextColor_ = 0;
+  for (const frontend::sessionfile::Plot::Curve& curve : plot.curves) {
+    addCurve(text(curve.expression), QColor(text(curve.color)));
+  }
+  fitRows();
+  replot();
+}
+
 void PlotPanel::replot() {
   replotTimer_.stop();
+  emit plotEdited();
   double from = 0;
   double to = 0;
   if (!readRange(from, to)) return;

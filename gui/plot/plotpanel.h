@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/sessionfile.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,9 +45,19 @@ class PlotPanel : public QWidget {
   // The first expression field, which takes the keyboard when the panel
   // opens.
   QLineEdit* expressionField() const;
-  // Adds a curve with this expression; returns its field.
-  QLineEdit* addCurve(const QString& expression = QString());
+  // Adds a curve with this expression, in `color` or else the next free
+  // colour; returns its field.
+  QLineEdit* addCurve(const QString& expression = QString(), const QColor& color = QColor());
   PlotView* view() const { return view_; }
+
+  // The fields as they are: what the session keeps of the plot.
+  frontend::sessionfile::Plot plot() const;
+  // Fills the fields and plots them.
+  void setPlot(const frontend::sessionfile::Plot& plot);
+
+ signals:
+  // The user changed the plot (heard once it is drawn again).
+  void plotEdited();
 
  private:
   struct Row {

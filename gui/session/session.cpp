@@ -2,14 +2,21 @@
 #include "gui/session/session.h"
 
 #include <QElapsedTimer>
+#include <utility>
 
 #include "frontend/completion.h"
 #include "gui/enginetext.h"
 
-Session::Session(QObject* parent) : QObject(parent), interpreter_(std::make_unique<script::Interpreter>()) {
+Session::Session(QObject* parent) : QObject(parent), interpreter_(newInterpreter()) {
   interpreter_->globalScope().forEachBinding(
       [this](std::string_view name, const script::Value&) { builtIns_.emplace_back(name); });
-  interpreter_->setQuitHandler([this] {
+}
+
+Session::~Session() = default;
+
+std::unique_ptr<script::Interpreter> Session::newInterpreter() {
+  auto interpreter = std::make_unique<script::Interpreter>();
+  interpreter->setQuitHandler([this] {
     if (replaying_) {
       quitWhileReplaying_ = true;
       return;
@@ -17,9 +24,31 @@ Session::Session(QObject* parent) : QObject(parent), interpreter_(std::make_uniq
     quitting_ = true;
     emit quitRequested();
   });
+  return interpreter;
 }
 
-Session::~Session() = default;
+void Session::restart() {
+  // The old engine stays until everyone has let go of it.
+  std::unique_ptr<script::Interpreter> old = std::exchange(interpreter_, newInterpreter());
+  transcript_ = frontend::Transcript();
+  plot_.reset();
+  emit restarted();
+  emit plotLoaded();
+  emit changed(0);
+}
+
+void Session::mark(const QString& text) { transcript_.mark(text.toStdString()); }
+
+void Session::setPlot(const frontend::sessionfile::Plot& plot) {
+  if (plot_ == plot) return;
+  plot_ = plot;
+  emit plotChanged();
+}
+
+void Session::loadPlot(const frontend::sessionfile::Plot& plot) {
+  setPlot(plot);
+  emit plotLoaded();
+}
 
 void Session::evaluate(const QString& typed) {
   // Typographic symbols ("×", "÷", "π", ...) become the language's spelling

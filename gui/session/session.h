@@ -49,18 +49,43 @@ class Session : public QObject {
   // Set once exit or quit has run: the session is ending.
   bool quitting() const { return quitting_; }
 
+  // Notes, for an export, that what follows came from elsewhere (a file
+  // opened, a session continued); the console does not show it.
+  void mark(const QString& text);
+
+  // The plot kept with the session: none until one is drawn or read.
+  const std::optional<frontend::sessionfile::Plot>& plot() const { return plot_; }
+  // The plot as the user changed it.
+  void setPlot(const frontend::sessionfile::Plot& plot);
+  // A plot read from a file, to be shown as it is.
+  void loadPlot(const frontend::sessionfile::Plot& plot);
+
+  // Starts a fresh session, as a new window would: nothing bound but the
+  // built-in names, no entries, no plot, line numbers from 1 again. The
+  // previous engine is gone once restarted() has been heard.
+  void restart();
+
  signals:
   // Entries from `first` on were added, and any value may have changed:
   // whatever shows the session reads it again.
   void changed(std::size_t first);
   // exit or quit ran in a typed input.
   void quitRequested();
+  // The plot changed, as the user changed it or from a file.
+  void plotChanged();
+  // A plot was read from a file, or the session restarted without one.
+  void plotLoaded();
+  // A fresh session started: whatever holds on to the engine or the
+  // transcript takes the new ones.
+  void restarted();
 
  private:
   frontend::Entry replayOne(const frontend::sessionfile::Recorded& recorded);
+  std::unique_ptr<script::Interpreter> newInterpreter();
 
   std::unique_ptr<script::Interpreter> interpreter_;
   frontend::Transcript transcript_;
+  std::optional<frontend::sessionfile::Plot> plot_;
   std::vector<std::string> builtIns_;
   // exit and quit: set once one has run; while a file replays they are
   // skipped instead, and one that runs all the same is only noted.

@@ -50,15 +50,27 @@ Read read(const QString& path, Source source) {
   // Decoded only to be checked: what is read is the bytes.
   const QString decoded = decoder.decode(bytes);
   if (decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
-  result.inputs = frontend::sessionfile::parse(std::string_view(bytes.constData(), std::size_t(bytes.size())),
-                                               log ? std::numeric_limits<std::size_t>::max() : mostInputs + 1);
+  const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+  result.inputs =
+      frontend::sessionfile::parse(text, log ? std::numeric_limits<std::size_t>::max() : mostInputs + 1);
   if (!log && result.inputs.size() > std::size_t(mostInputs)) {
     result.inputs.clear();
     return refuse(QObject::tr("%1 holds more than %2 inputs, too many to open as a session.")
                       .arg(name)
                       .arg(mostInputs));
   }
+  result.plot = frontend::sessionfile::plotIn(text);
   return result;
+}
+
+std::optional<frontend::sessionfile::Summary> summaryOf(const QString& path) {
+  if (!isRegularFile(path)) return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  QByteArray bytes = file.readAll();
+  // Without a last line torn by a write that failed part-way.
+  bytes.truncate(bytes.lastIndexOf('\n') + 1);
+  return frontend::sessionfile::summarize(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
 QStringList filesIn(const QMimeData* mime) {

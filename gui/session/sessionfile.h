@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QString>
+#include <optional>
 #include <vector>
 
 #include "frontend/sessionfile.h"
@@ -29,6 +30,8 @@ using frontend::sessionfile::Recorded;
 // What reading a file gave: its inputs, or why it cannot be opened.
 struct Read {
   std::vector<Recorded> inputs;
+  // The plot kept with the session, if the file has one.
+  std::optional<frontend::sessionfile::Plot> plot;
   QString error;
 };
 
@@ -44,6 +47,10 @@ enum class Source { File, Log };
 // Reads the file at `path`, which must be a regular file of UTF-8 text
 // (a chosen file within the limits above); `error` says why not otherwise.
 Read read(const QString& path, Source source = Source::File);
+
+// What the log at `path` holds, told without reading in its inputs;
+// nothing when it cannot be read.
+std::optional<frontend::sessionfile::Summary> summaryOf(const QString& path);
 
 // The local session files among dragged or dropped URLs.
 QStringList filesIn(const QMimeData* mime);

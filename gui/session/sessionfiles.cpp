@@ -2,6 +2,7 @@
 #include "gui/session/sessionfiles.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -9,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -19,6 +21,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QToolButton>
+#include <QUrl>
 #include <algorithm>
 #include <iterator>
 #include <memory>
@@ -31,6 +34,7 @@
 namespace {
 
 const QString recentKey = QStringLiteral("session/recent");
+const QString continueAtStartKey = QStringLiteral("session/continueAtStart");
 // A replay runs its inputs in pieces of at most this many, or of as many
 // as run in `pieceTime` milliseconds; each piece is shown at once, and
 // between two pieces the window answers and Stop can be pressed. The
@@ -38,6 +42,8 @@ const QString recentKey = QStringLiteral("session/recent");
 constexpr std::size_t replayPiece = 2'000;
 constexpr qint64 pieceTime = 50;
 constexpr qsizetype mostRecent = 8;
+// An input in a session's description is cut to this many characters.
+constexpr qsizetype longestDescribed = 24;
 
 QString sessionFilter() {
   return QObject::tr("Sessions (*.%1);;All files (*)").arg(QLatin1String(sessionfile::extension));
@@ -55,6 +61,26 @@ QString writeFile(const QString& path, const std::string& bytes) {
   return QObject::tr("%1 cannot be written: %2").arg(name, QString::fromLocal8Bit(why));
 }
 
+// When a session ended, for the user: "today, 14:02", "yesterday, 09:15",
+// or the date and time.
+QString whenText(const QDateTime& when) {
+  const QString time = when.time().toString(QStringLiteral("HH:mm"));
+  const QDate today = QDate::currentDate();
+  if (when.date() == today) return QObject::tr("today, %1").arg(time);
+  if (when.date() == today.addDays(-1)) return QObject::tr("yesterday, %1").arg(time);
+  return QLocale().toString(when.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
+}
+
+QString inputsText(std::size_t inputs) {
+  return inputs == 1 ? QObject::tr("1 input") : QObject::tr("%L1 inputs").arg(qulonglong(inputs));
+}
+
+// An input as a description quotes it: cut short when long.
+QString quoted(const std::string& input) {
+  const QString text = QString::fromUtf8(input.data(), qsizetype(std::min<std::size_t>(input.size(), 4 * longestDescribed)));
+  return text.size() > longestDescribed ? text.left(longestDescribed - 1) + QChar(0x2026) : text;
+}
+
 }  // namespace
 
 SessionFiles::SessionFiles(Session& session, QWidget* window) : QObject(window), session_(session), window_(window) {
@@ -64,6 +90,15 @@ SessionFiles::SessionFiles(Session& session, QWidget* window) : QObject(window),
   connect(&session_, &Session::changed, this, [this](std::size_t first) {
     if (!session_.quitting()) logFrom(first);
   });
+  connect(&session_, &Session::plotChanged, this, &SessionFiles::logPlot);
+  // A fresh session gets a log of its own; the one it leaves has ended.
+  connect(&session_, &Session::restarted, this, [this] {
+    resuming_.clear();
+    resumeAt_ = 0;
+    loggedPlot_.reset();
+    continueBar_->hide();
+    startLog();
+  });
 }
 
 SessionFiles::~SessionFiles() = default;
@@ -71,20 +106,32 @@ SessionFiles::~SessionFiles() = default;
 QMenu* SessionFiles::createMenu() {
   auto* fileMenu = new QMenu(tr("&File"), window_);
   fileMenu->setObjectName(QStringLiteral("menuFile"));
-  QAction* open = fileMenu->addAction(tr("&Open\u2026"), this, [this] {
-    openAndReport(QFileDialog::getOpenFileName(window_, tr("Open Session"), folder(), sessionFilter()));
-  });
+  QAction* newSessionAction = fileMenu->addAction(tr("&New Session"), this, &SessionFiles::newSession);
+  newSessionAction->setObjectName(QStringLiteral("actionNewSession"));
+  newSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+  QAction* open = fileMenu->addAction(tr("&Open\u2026"), this, [this] { chooseAndOpen(folder()); });
   open->setObjectName(QStringLiteral("actionOpen"));
   open->setShortcut(QKeySequence::Open);
   recentMenu_ = fileMenu->addMenu(tr("Open &Recent"));
   recentMenu_->setObjectName(QStringLiteral("menuRecent"));
   connect(recentMenu_, &QMenu::aboutToShow, this, &SessionFiles::fillRecentMenu);
-  continueAction_ = fileMenu->addAction(tr("&Continue Previous Session"), this, [this] {
-    const QString error = continuePreviousSession();
-    if (!error.isEmpty()) report(error);
+  // Every session left since the last start, each continued on its own.
+  continueMenu_ = fileMenu->addMenu(tr("&Continue Previous Session"));
+  continueMenu_->setObjectName(QStringLiteral("menuContinue"));
+  continueMenu_->menuAction()->setObjectName(QStringLiteral("actionContinue"));
+  connect(continueMenu_, &QMenu::aboutToShow, this, &SessionFiles::fillContinueMenu);
+  continueAtStart_ = fileMenu->addAction(tr("Continue the &Last Session at Start"));
+  continueAtStart_->setObjectName(QStringLiteral("actionContinueAtStart"));
+  continueAtStart_->setCheckable(true);
+  continueAtStart_->setChecked(continuesAtStart());
+  connect(continueAtStart_, &QAction::toggled, this, &SessionFiles::setContinuesAtStart);
+  // The sessions a window ended may have changed since the menu was last
+  // shown.
+  connect(fileMenu, &QMenu::aboutToShow, this, [this] {
+    findOffered();
+    continueMenu_->menuAction()->setEnabled(!offered_.empty());
   });
-  continueAction_->setObjectName(QStringLiteral("actionContinue"));
-  continueAction_->setEnabled(!previous_.isEmpty());
+  continueMenu_->menuAction()->setEnabled(!offered_.empty());
   fileMenu->addSeparator();
   QAction* save = fileMenu->addAction(tr("&Save Session As\u2026"), this, [this] {
     const QString suggested =
@@ -135,6 +182,14 @@ void SessionFiles::createContinueBar() {
   layout->setContentsMargins(0, 0, 0, 0);
   continueText_ = new QLabel;
   continueText_->setWordWrap(true);
+  // With several sessions to offer, the one to continue is chosen here.
+  continueChoice_ = new QComboBox;
+  continueChoice_->setObjectName(QStringLiteral("continueChoice"));
+  continueChoice_->setAccessibleName(tr("Session to continue"));
+  continueChoice_->view()->setAccessibleName(tr("Previous sessions"));
+  continueChoice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  continueChoice_->setMinimumContentsLength(16);
+  continueText_->setBuddy(continueChoice_);
   auto* continueButton = new QPushButton(tr("Continue"));
   continueButton->setObjectName(QStringLiteral("continueButton"));
   continueButton->setAccessibleDescription(tr("Runs the previous session's inputs again here"));
@@ -142,8 +197,9 @@ void SessionFiles::createContinueBar() {
   dismiss->setObjectName(QStringLiteral("dismissButton"));
   dismiss->setText(QStringLiteral("\u00D7"));
   dismiss->setAccessibleName(tr("Dismiss"));
-  dismiss->setToolTip(tr("Dismiss"));
-  layout->addWidget(continueText_, 1);
+  dismiss->setToolTip(tr("Dismiss; File > Continue Previous Session still offers it"));
+  layout->addWidget(continueText_);
+  layout->addWidget(continueChoice_, 1);
   layout->addWidget(continueButton);
   layout->addWidget(dismiss);
   connect(continueButton, &QPushButton::clicked, this, [this] {
@@ -159,49 +215,170 @@ void SessionFiles::createContinueBar() {
 }
 
 void SessionFiles::keepIn(const QString& folder, const QString& stateFile) {
+  dataFolder_ = folder;
   stateFile_ = stateFile;
-  previous_ = SessionLog::previous(folder);
-  log_.start(folder);
-  if (continueAction_ != nullptr) continueAction_->setEnabled(!previous_.isEmpty());
-  if (previous_.isEmpty()) return;
-  const QDateTime ended = QFileInfo(previous_).lastModified();
-  const QString time = ended.time().toString(QStringLiteral("HH:mm"));
-  const QString when = ended.date() == QDate::currentDate()
-                           ? tr("today, %1").arg(time)
-                           : QLocale().toString(ended.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
-  continueText_->setText(tr("Previous session from %1").arg(when));
+  if (continueAtStart_ != nullptr) continueAtStart_->setChecked(continuesAtStart());
+  // Only the first window continues without asking: another one would
+  // take a session that may be the user's other window's.
+  const bool firstWindow = !SessionLog::anotherWindowIn(folder);
+  startLog();
+  findOffered();
+  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
+  if (offered_.empty()) return;
+  if (firstWindow && continuesAtStart()) {
+    const QString error = continueSession(offered_.front().path);
+    if (!error.isEmpty()) report(error);
+    return;
+  }
+  offerOnBar();
+}
+
+void SessionFiles::startLog() {
+  log_ = SessionLog();
+  if (!dataFolder_.isEmpty()) log_.start(dataFolder_);
+}
+
+void SessionFiles::findOffered() {
+  if (dataFolder_.isEmpty()) return;
+  offered_.clear();
+  for (const SessionLog::Ended& ended : SessionLog::ended(dataFolder_)) {
+    auto known = known_.find(ended.path);
+    if (known == known_.end() || known->size != ended.size || known->when != ended.when) {
+      const std::optional<frontend::sessionfile::Summary> summary = sessionfile::summaryOf(ended.path);
+      if (!summary || summary->inputs == 0) continue;
+      known = known_.insert(ended.path, {ended.size, ended.when, *summary});
+    }
+    offered_.push_back({ended.path, ended.when, known->summary});
+  }
+}
+
+// "today, 14:02: 90 inputs, a = 3 … o.c"
+QString SessionFiles::describe(const Offered& offered) const {
+  const frontend::sessionfile::Summary& summary = offered.summary;
+  QString inputs = quoted(summary.first);
+  if (summary.inputs > 1) inputs += QStringLiteral(" \u2026 ") + quoted(summary.last);
+  return tr("%1: %2, %3").arg(whenText(offered.when), inputsText(summary.inputs), inputs);
+}
+
+// One session: said in full. Several: each one offered to choose from,
+// the newest first.
+void SessionFiles::offerOnBar() {
+  continueChoice_->clear();
+  if (offered_.size() == 1) {
+    continueText_->setText(tr("Previous session from %1").arg(describe(offered_.front()).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    continueChoice_->hide();
+  } else {
+    continueText_->setText(tr("%1 previous &sessions:").arg(offered_.size()));
+    for (const Offered& offered : offered_) continueChoice_->addItem(describe(offered), offered.path);
+    continueChoice_->show();
+  }
   continueBar_->show();
+}
+
+void SessionFiles::fillContinueMenu() {
+  continueMenu_->clear();
+  findOffered();
+  for (const Offered& offered : offered_) {
+    const QString path = offered.path;
+    QString text = describe(offered).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* action = continueMenu_->addAction(text, this, [this, path] {
+      const QString error = continueSession(path);
+      if (!error.isEmpty()) report(error);
+      emit finished();
+    });
+    action->setStatusTip(path);
+  }
+  if (offered_.empty()) continueMenu_->addAction(tr("No previous sessions"))->setEnabled(false);
+}
+
+QStringList SessionFiles::previousSessions() const {
+  QStringList paths;
+  for (const Offered& offered : offered_) paths << offered.path;
+  return paths;
+}
+
+QString SessionFiles::previousSession() const {
+  if (!resuming_.isEmpty()) return resuming_;
+  if (continueChoice_->isVisibleTo(continueBar_) && continueChoice_->currentIndex() >= 0) {
+    return continueChoice_->currentData().toString();
+  }
+  return offered_.empty() ? QString() : offered_.front().path;
+}
+
+bool SessionFiles::continuesAtStart() const {
+  return !stateFile_.isEmpty() && QSettings(stateFile_, QSettings::IniFormat).value(continueAtStartKey, false).toBool();
+}
+
+void SessionFiles::setContinuesAtStart(bool continues) {
+  if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(continueAtStartKey, continues);
+  if (continueAtStart_ != nullptr && continueAtStart_->isChecked() != continues) continueAtStart_->setChecked(continues);
+}
+
+void SessionFiles::newSession() {
+  // What a full disk held back of this session's log is kept in the window
+  // only: starting afresh would lose it.
+  if (!log_.complete() && !log_.appendText({})) {
+    const auto answer = QMessageBox::question(
+        window_, tr("Brantel Calc"),
+        tr("Part of this session is not in its log yet (is the disk full?). Start a new session all the same, "
+           "and lose that part unless you save the session first?"),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes) return;
+  }
+  session_.restart();
+  findOffered();
+  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
+  emit finished();
 }
 
 QString SessionFiles::openSession(const QString& path) {
   const sessionfile::Read read = sessionfile::read(path);
   if (!read.error.isEmpty()) return read.error;
+  session_.mark(tr("Opened %1").arg(QFileInfo(path).fileName()));
   replay(read.inputs);
+  if (read.plot) session_.loadPlot(*read.plot);
   rememberRecent(path);
   return {};
 }
 
 QString SessionFiles::continuePreviousSession() {
-  if (previous_.isEmpty()) return {};
-  const sessionfile::Read read = sessionfile::read(previous_, sessionfile::Source::Log);
+  const QString previous = previousSession();
+  return previous.isEmpty() ? QString() : continueSession(previous);
+}
+
+QString SessionFiles::continueSession(const QString& log) {
+  // Another window may have continued it since it was offered.
+  if (!QFileInfo::exists(log)) {
+    findOffered();
+    return tr("That session is no longer there: another window may have continued it.");
+  }
+  const sessionfile::Read read = sessionfile::read(log, sessionfile::Source::Log);
   if (!read.error.isEmpty()) return read.error;
+  if (log != resuming_) {
+    resuming_ = log;
+    resumeAt_ = 0;
+    session_.mark(tr("Continued the session of %1").arg(whenText(QFileInfo(log).lastModified())));
+  }
   // Until this session's log holds all of the previous one, that one stays
   // and is what the next start offers, should this window be killed.
-  log_.continuing(previous_);
+  log_.continuing(log);
   resumeAt_ += replay(read.inputs, resumeAt_);
+  if (read.plot) session_.loadPlot(*read.plot);
   if (resumeAt_ < read.inputs.size()) {
     // Stopped: Continue goes on from here.
     continueText_->setText(tr("Continued %1 of %2 inputs of the previous session")
                                .arg(QLocale().toString(qulonglong(resumeAt_)),
                                     QLocale().toString(qulonglong(read.inputs.size()))));
+    continueChoice_->hide();
     continueBar_->show();
     return {};
   }
-  log_.continued(previous_);
-  previous_.clear();
+  log_.continued(log);
+  resuming_.clear();
   resumeAt_ = 0;
   continueBar_->hide();
-  if (continueAction_ != nullptr) continueAction_->setEnabled(false);
+  findOffered();
+  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
   return {};
 }
 
@@ -235,7 +412,9 @@ std::size_t SessionFiles::replay(const std::vector<frontend::sessionfile::Record
 }
 
 QString SessionFiles::saveSession(const QString& path) {
-  const QString error = writeFile(path, frontend::sessionfile::fileText(session_.transcript()));
+  std::string text = frontend::sessionfile::fileText(session_.transcript());
+  if (session_.plot()) text += frontend::sessionfile::plotText(*session_.plot());
+  const QString error = writeFile(path, text);
   if (error.isEmpty()) rememberRecent(path);
   return error;
 }
@@ -254,6 +433,14 @@ QString SessionFiles::exportSession(const QString& path, frontend::ExportFormat 
 void SessionFiles::logFrom(std::size_t first) {
   if (log_.path().isEmpty()) return;
   emit logKept(log_.append(session_.transcript(), first));
+}
+
+// The plot goes into the log each time it differs from the one the log
+// holds last: the last one written is the one that comes back.
+void SessionFiles::logPlot() {
+  if (log_.path().isEmpty() || !session_.plot() || session_.plot() == loggedPlot_) return;
+  loggedPlot_ = session_.plot();
+  emit logKept(log_.appendText(frontend::sessionfile::plotText(*loggedPlot_)));
 }
 
 void SessionFiles::rememberRecent(const QString& path) {
@@ -278,6 +465,29 @@ void SessionFiles::fillRecentMenu() {
     action->setStatusTip(path);
   }
   if (recent.isEmpty()) recentMenu_->addAction(tr("No recent sessions"))->setEnabled(false);
+  // The logs of the sessions kept, each a file that can be opened as well.
+  if (!dataFolder_.isEmpty()) {
+    recentMenu_->addSeparator();
+    QAction* sessions = recentMenu_->addAction(tr("&Sessions Folder\u2026"), this,
+                                               [this] { chooseAndOpen(SessionLog::sessionsFolder(dataFolder_)); });
+    sessions->setObjectName(QStringLiteral("actionSessionsFolder"));
+  }
+}
+
+// The Open dialog, starting in `startIn`; the folder of the sessions kept
+// is one of its places.
+void SessionFiles::chooseAndOpen(const QString& startIn) {
+  QFileDialog dialog(window_, tr("Open Session"), startIn, sessionFilter());
+  dialog.setObjectName(QStringLiteral("openDialog"));
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  if (!dataFolder_.isEmpty()) {
+    QList<QUrl> places = dialog.sidebarUrls();
+    places.append(QUrl::fromLocalFile(SessionLog::sessionsFolder(dataFolder_)));
+    dialog.setSidebarUrls(places);
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  openAndReport(dialog.selectedFiles().constFirst());
 }
 
 // Where the file dialogs start: beside the newest session file opened or

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The session's files in the window: the File menu (open, open recent,
-// save, export, continue the previous session), the bar that offers the
-// previous session, dropped files, and the log that keeps the session as it
-// goes. Opening a file replays its inputs into the session, in pieces, with
-// a progress dialog that can stop it when it takes long.
+// The session's files in the window: the File menu (new session, open,
+// open recent, save, export, continue a previous session), the bar that
+// offers the sessions left since the last start, dropped files, and the log
+// that keeps the session (and its plot) as it goes. Opening a file replays
+// its inputs into the session, in pieces, with a progress dialog that can
+// stop it when it takes long.
 #pragma once
 
+#include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "frontend/sessionexport.h"
@@ -15,6 +20,7 @@
 #include "gui/session/sessionlog.h"
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -31,12 +37,14 @@ class SessionFiles : public QObject {
 
   // The File menu, made once.
   QMenu* createMenu();
-  // The bar above the console that offers the previous session; hidden
-  // until there is one.
+  // The bar above the console that offers the sessions left since the last
+  // start; hidden until there is one.
   QWidget* continueBar() const { return continueBar_; }
 
-  // Keeps the session in `folder` from now on, and offers the session that
-  // ended last there; `stateFile` keeps the recent files.
+  // Keeps the session in `folder` from now on, and offers the sessions that
+  // ended there (or continues the newest, when the user asked for that and
+  // no other window is open); `stateFile` keeps the recent files and that
+  // choice.
   void keepIn(const QString& folder, const QString& stateFile);
 
   // Each returns why it failed, or nothing. Opening runs the file's inputs
@@ -47,10 +55,22 @@ class SessionFiles : public QObject {
   // or as `format` says.
   QString exportSession(const QString& path) const;
   QString exportSession(const QString& path, frontend::ExportFormat format) const;
-  // The log of the session that ended last, which Continue runs again
-  // here; empty when there is none.
-  QString previousSession() const { return previous_; }
+  // The logs of the sessions that ended in the folder (no window holds
+  // them), newest first: each can be continued here.
+  QStringList previousSessions() const;
+  // The one Continue on the bar runs: the one chosen there, or the one a
+  // stopped Continue goes on with; empty when there is none.
+  QString previousSession() const;
   QString continuePreviousSession();
+  // Runs the inputs of an ended session's log again here, and its plot; a
+  // Continue that was stopped goes on where it stopped.
+  QString continueSession(const QString& log);
+  // A fresh session in this window, as a new window would start; the one
+  // left is offered with the others.
+  void newSession();
+  // Whether a start continues the newest ended session without asking.
+  bool continuesAtStart() const;
+  void setContinuesAtStart(bool continues);
   // Opens a file the user chose (a dialog, Open Recent, a drop, the command
   // line), and says so when it cannot; nothing for an empty path.
   void openAndReport(const QString& path);
@@ -71,24 +91,55 @@ class SessionFiles : public QObject {
   void finished();
 
  private:
+  // An ended session as offered: its log, and what it holds.
+  struct Offered {
+    QString path;
+    QDateTime when;
+    frontend::sessionfile::Summary summary;
+  };
+
   void createContinueBar();
+  void offerOnBar();
+  // The ended sessions read again (a window may have ended or continued
+  // one since).
+  void findOffered();
+  QString describe(const Offered& offered) const;
+  void fillContinueMenu();
   std::size_t replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from = 0);
   void logFrom(std::size_t first);
+  void logPlot();
+  void startLog();
   void rememberRecent(const QString& path);
   void fillRecentMenu();
   QString folder() const;
+  void chooseAndOpen(const QString& startIn);
   void report(const QString& message);
 
   Session& session_;
   QWidget* window_;
+  QString dataFolder_;
   QString stateFile_;
   SessionLog log_;
-  QString previous_;
-  // How many of the previous session's inputs a stopped Continue ran.
+  // The plot as the log holds it last.
+  std::optional<frontend::sessionfile::Plot> loggedPlot_;
+  std::vector<Offered> offered_;
+  // What each log held when last read, by its path, size and time: an ended
+  // log does not change.
+  struct Known {
+    qint64 size;
+    QDateTime when;
+    frontend::sessionfile::Summary summary;
+  };
+  QHash<QString, Known> known_;
+  // The log a stopped Continue took part of, and how many of its inputs
+  // ran.
+  QString resuming_;
   std::size_t resumeAt_ = 0;
   qint64 progressDelay_ = 500;
   QWidget* continueBar_ = nullptr;
   QLabel* continueText_ = nullptr;
-  QAction* continueAction_ = nullptr;
+  QComboBox* continueChoice_ = nullptr;
+  QMenu* continueMenu_ = nullptr;
+  QAction* continueAtStart_ = nullptr;
   QMenu* recentMenu_ = nullptr;
 };

@@ -13,8 +13,6 @@
 
 namespace {
 
-QString sessionsFolder(const QString& folder) { return folder + QStringLiteral("/sessions"); }
-
 std::string native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 // Held by the window that writes the log, and let go of by the system when
@@ -38,7 +36,7 @@ bool partlyContinued(const QString& path) {
 
 // The logs in the folder, newest first.
 QFileInfoList logsIn(const QString& folder) {
-  return QDir(sessionsFolder(folder))
+  return QDir(SessionLog::sessionsFolder(folder))
       .entryInfoList({QStringLiteral("*.") + QLatin1String(sessionfile::extension)}, QDir::Files, QDir::Time);
 }
 
@@ -77,8 +75,12 @@ bool SessionLog::start(const QString& folder) {
 }
 
 bool SessionLog::append(const frontend::Transcript& transcript, std::size_t first) {
+  return appendText(frontend::sessionfile::entriesText(transcript, first));
+}
+
+bool SessionLog::appendText(const std::string& text) {
   if (!file_.isOpen()) return false;
-  unwritten_ += frontend::sessionfile::entriesText(transcript, first);
+  unwritten_ += text;
   // Written at once, so that a kill right after loses nothing.
   if (!unwritten_.empty() && file_.appendWhole(unwritten_)) unwritten_.clear();
   finishContinuing();
@@ -106,13 +108,21 @@ void SessionLog::finishContinuing() {
   QFile::remove(continuingOf(path_));
 }
 
-QString SessionLog::previous(const QString& folder) {
+QString SessionLog::sessionsFolder(const QString& folder) { return folder + QStringLiteral("/sessions"); }
+
+std::vector<SessionLog::Ended> SessionLog::ended(const QString& folder) {
+  std::vector<Ended> found;
   for (const QFileInfo& log : logsIn(folder)) {
     if (hasInputs(log) && !inUse(log.filePath()) && !partlyContinued(log.filePath())) {
-      return log.filePath();
+      found.push_back({log.filePath(), log.lastModified(), log.size()});
     }
   }
-  return {};
+  return found;
+}
+
+QString SessionLog::previous(const QString& folder) {
+  const std::vector<Ended> found = ended(folder);
+  return found.empty() ? QString() : found.front().path;
 }
 
 void SessionLog::forget(const QString& path) {

@@ -5,9 +5,11 @@
 // window keeps a log of its own, locked while the window is open.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "frontend/file.h"
 #include "frontend/transcript.h"
@@ -27,6 +29,8 @@ class SessionLog {
   // next append, so the log never holds a torn line and, once there is
   // room, misses nothing. False while something is left unwritten.
   bool append(const frontend::Transcript& transcript, std::size_t first);
+  // Appends lines of the session file's own (a plot), by the same rule.
+  bool appendText(const std::string& text);
   // Whether everything appended so far is in the file.
   bool complete() const { return unwritten_.empty(); }
   QString path() const { return path_; }
@@ -39,10 +43,19 @@ class SessionLog {
   // (at once, unless a full disk holds part of it back).
   void continued(const QString& from);
 
-  // The newest log of a session that has ended (no window holds it), that
-  // has at least one input and that no unfinished Continue took only part
-  // of; empty when there is none.
+  // A session that has ended (no window holds its log), with at least one
+  // input, that no unfinished Continue took only part of: one to offer.
+  struct Ended {
+    QString path;
+    QDateTime when;
+    qint64 size = 0;
+  };
+  // Those in `folder`, newest first.
+  static std::vector<Ended> ended(const QString& folder);
+  // The newest of them; empty when there is none.
   static QString previous(const QString& folder);
+  // Where the logs of the data folder `folder` are.
+  static QString sessionsFolder(const QString& folder);
   // Removes an ended session's log.
   static void forget(const QString& path);
   // Whether another window keeps its session in `folder` now.

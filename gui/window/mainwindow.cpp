@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "gui/console/consoleview.h"
 #include "gui/input/inputline.h"
@@ -66,6 +68,10 @@ MainWindow::MainWindow(QWidget* parent)
   // Everything that shows the session follows it.
   connect(session_, &Session::changed, console_, &ConsoleView::grew);
   connect(session_, &Session::changed, this, &MainWindow::refreshPanels);
+  connect(session_, &Session::restarted, this, &MainWindow::startAfresh);
+  connect(session_, &Session::plotLoaded, this, [this] {
+    if (plot_ != nullptr) plot_->setPlot(session_->plot().value_or(frontend::sessionfile::Plot{}));
+  });
 
   // What the window cannot keep, said once.
   using Trouble = TroubleNote::Trouble;
@@ -89,7 +95,7 @@ MainWindow::MainWindow(QWidget* parent)
   central->setLayout(centralLayout);
   setCentralWidget(central);
 
-  createVariablesDock();
+  createDocks();
   createMenus();
   setAcceptDrops(true);
   nameForScreenReaders();
@@ -99,12 +105,12 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
   // Ended by exit or quit, the window is still shown here.
-  if (isVisible()) layout_.save(!variablesDock_->isHidden());
+  if (isVisible()) layout_.save(panelsShown());
   // The docks hide while the base class closes the window, and nothing
   // here may hear of it by then. The session, a child made first, goes
   // before the panels that show it: the tree lets go of it now.
   variablesDock_->disconnect();
-  if (plotDock_ != nullptr) plotDock_->disconnect();
+  plotDock_->disconnect();
   if (variables_ != nullptr) variables_->refresh(false);
 }
 
@@ -141,20 +147,23 @@ void MainWindow::createMenus() {
 
   auto* viewMenu = new QMenu(tr("&View"), this);
   viewMenu->setObjectName(QStringLiteral("menuView"));
-  QAction* variables = viewMenu->addAction(tr("&Variables"));
-  variables->setObjectName(QStringLiteral("actionVariables"));
-  variables->setCheckable(true);
-  variables->setShortcut(QKeySequence(Qt::Key_F9));
-  connect(variables, &QAction::toggled, this, &MainWindow::showVariables);
+  variablesAction_ = viewMenu->addAction(tr("&Variables"));
+  variablesAction_->setObjectName(QStringLiteral("actionVariables"));
+  variablesAction_->setCheckable(true);
+  variablesAction_->setShortcut(QKeySequence(Qt::Key_F9));
+  connect(variablesAction_, &QAction::toggled, this, &MainWindow::showVariables);
   plotAction_ = viewMenu->addAction(tr("&Plot"));
   plotAction_->setObjectName(QStringLiteral("actionPlot"));
   plotAction_->setCheckable(true);
   plotAction_->setShortcut(QKeySequence(Qt::Key_F8));
-  connect(plotAction_, &QAction::toggled, this, &MainWindow::showPlot);
+  connect(plotAction_, &QAction::toggled, this, [this](bool shown) { showPlot(shown); });
   // Closed with its own button, the panel unchecks the menu item; hidden
   // with the window as it closes, it stays as the user left it.
-  connect(variablesDock_, &QDockWidget::visibilityChanged, variables, [this, variables](bool) {
-    if (isVisible()) variables->setChecked(!variablesDock_->isHidden());
+  connect(variablesDock_, &QDockWidget::visibilityChanged, variablesAction_, [this](bool) {
+    if (isVisible()) variablesAction_->setChecked(!variablesDock_->isHidden());
+  });
+  connect(plotDock_, &QDockWidget::visibilityChanged, plotAction_, [this](bool) {
+    if (isVisible()) plotAction_->setChecked(!plotDock_->isHidden());
   });
 
   QMenu* fileMenu = files_->createMenu();
@@ -169,19 +178,24 @@ void MainWindow::createMenus() {
   menuBar()->insertMenu(ui->menuHelp->menuAction(), viewMenu);
 }
 
-// The Variables panel: hidden at first, F9 shows and hides it. Its
-// contents are made when it is first shown, so that start-up does not wait
-// for them.
-void MainWindow::createVariablesDock() {
+// The Variables and Plot panels: hidden at first, F9 and F8 show and hide
+// them. Their contents are made when first shown, so that start-up does
+// not wait for them.
+void MainWindow::createDocks() {
   variablesDock_ = new QDockWidget(tr("Variables"), this);
   variablesDock_->setObjectName(QStringLiteral("inspector"));
-  addDockWidget(Qt::RightDockWidgetArea, variablesDock_);
-  variablesDock_->hide();
-  connect(variablesDock_, &QDockWidget::visibilityChanged, this, [this](bool) { refreshPanels(); });
+  plotDock_ = new QDockWidget(tr("Plot"), this);
+  plotDock_->setObjectName(QStringLiteral("plot"));
+  plotDock_->setAccessibleName(tr("Plot"));
+  for (QDockWidget* dock : {variablesDock_, plotDock_}) {
+    addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->hide();
+    connect(dock, &QDockWidget::visibilityChanged, this, [this](bool) { refreshPanels(); });
+  }
 }
 
-// The panels read the session while they are shown; the Variables panel's
-// first showing makes it, and a hidden one forgets the session.
+// The panels read the session while they are shown; a panel's first
+// showing makes it, and a hidden Variables panel forgets the session.
 void MainWindow::refreshPanels() {
   const bool variablesShown = !variablesDock_->isHidden();
   if (variables_ == nullptr && variablesShown) {
@@ -190,7 +204,36 @@ void MainWindow::refreshPanels() {
     variablesDock_->setWidget(variables_);
   }
   if (variables_ != nullptr) variables_->refresh(variablesShown);
-  if (plot_ != nullptr && !plotDock_->isHidden()) plot_->refresh();
+  if (plotDock_->isHidden()) return;
+  if (plot_ == nullptr) {
+    makePlotPanel();
+  } else {
+    plot_->refresh();
+  }
+}
+
+// The Plot panel shows the session's plot, and the session keeps what the
+// user makes of it.
+void MainWindow::makePlotPanel() {
+  auto* panel = new PlotPanel(session_->interpreter());
+  plot_ = panel;
+  if (session_->plot()) panel->setPlot(*session_->plot());
+  connect(panel, &PlotPanel::plotEdited, session_, [this, panel] { session_->setPlot(panel->plot()); });
+  plotDock_->setWidget(panel);
+}
+
+void MainWindow::startAfresh() {
+  console_->setTranscript(&session_->transcript());
+  // The panels showed the engine that is going: they are made again for
+  // the new one when the session has changed.
+  delete variables_;
+  variables_ = nullptr;
+  delete plot_;
+  plot_ = nullptr;
+}
+
+WindowLayout::Panels MainWindow::panelsShown() const {
+  return {!variablesDock_->isHidden(), !plotDock_->isHidden()};
 }
 
 // Shows the Variables panel beside the console where the window has room
@@ -198,31 +241,21 @@ void MainWindow::refreshPanels() {
 void MainWindow::showVariables(bool shown) {
   // Recorded at once, so that a crash keeps the user's choice. (Closing the
   // window hides the panel too, but not through here.)
-  layout_.recordVariablesShown(shown);
+  layout_.recordShown(WindowLayout::Panel::Variables, shown);
   layout_.showDock(variablesDock_, shown, fontMetrics().averageCharWidth() * 32);
 }
 
-// The Plot panel, made when first shown; opening it puts the keyboard in
-// its first expression.
-void MainWindow::showPlot(bool shown) {
-  if (plotDock_ == nullptr) {
-    if (!shown) return;
-    plotDock_ = new QDockWidget(tr("Plot"), this);
-    plotDock_->setObjectName(QStringLiteral("plot"));
-    plotDock_->setAccessibleName(tr("Plot"));
-    plot_ = new PlotPanel(session_->interpreter());
-    plotDock_->setWidget(plot_);
-    addDockWidget(Qt::RightDockWidgetArea, plotDock_);
-    plotDock_->hide();
-    connect(plotDock_, &QDockWidget::visibilityChanged, plotAction_,
-            [this](bool) { plotAction_->setChecked(!plotDock_->isHidden()); });
-  }
+// Opening the Plot panel puts the keyboard in its first expression.
+void MainWindow::showPlot(bool shown, bool focus) {
+  layout_.recordShown(WindowLayout::Panel::Plot, shown);
   layout_.showDock(plotDock_, shown, fontMetrics().averageCharWidth() * 60);
   if (!shown) {
     input_->setFocus(Qt::OtherFocusReason);
     return;
   }
+  if (plot_ == nullptr) makePlotPanel();
   plot_->replot();
+  if (!focus || plot_->expressionField() == nullptr) return;
   plotDock_->activateWindow();
   plot_->expressionField()->setFocus(Qt::OtherFocusReason);
   plot_->expressionField()->selectAll();
@@ -247,8 +280,14 @@ void MainWindow::on_actionAbout_triggered() {
 }
 
 void MainWindow::restoreLayout(const QString& folder) {
-  const bool variablesShown = layout_.restore(folder);
-  if (variablesShown == variablesDock_->isHidden()) showVariables(variablesShown);
+  const WindowLayout::Panels shown = layout_.restore(folder);
+  if (shown.variables == variablesDock_->isHidden()) showVariables(shown.variables);
+  if (shown.plot == plotDock_->isHidden()) showPlot(shown.plot, false);
+  // The menu says what is shown, the layout's panels too.
+  for (const auto& [action, dock] : {std::pair{variablesAction_, variablesDock_}, std::pair{plotAction_, plotDock_}}) {
+    const QSignalBlocker blocker(action);
+    action->setChecked(!dock->isHidden());
+  }
   // This window's own log starts later: a log in use is another window's.
   if (SessionLog::anotherWindowIn(folder)) layout_.offsetFromAnother();
   layout_.fitOntoScreen();
@@ -261,7 +300,7 @@ void MainWindow::setDataFolder(const QString& folder) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  layout_.save(!variablesDock_->isHidden());
+  layout_.save(panelsShown());
   QMainWindow::closeEvent(event);
 }
 

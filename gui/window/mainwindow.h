@@ -67,9 +67,15 @@ class MainWindow : public QMainWindow {
  private:
   void createMenus();
   void nameForScreenReaders();
-  void createVariablesDock();
+  void createDocks();
   void showVariables(bool shown);
-  void showPlot(bool shown);
+  // Shows or hides the Plot panel; shown, it takes the keyboard unless
+  // `focus` is false.
+  void showPlot(bool shown, bool focus = true);
+  void makePlotPanel();
+  WindowLayout::Panels panelsShown() const;
+  // A fresh session started: the console and the panels follow it.
+  void startAfresh();
   // The session changed: the panels shown read it again.
   void refreshPanels();
   void insertIntoInput(const QString& text);
@@ -87,8 +93,9 @@ class MainWindow : public QMainWindow {
   PreviewLabel* preview_ = nullptr;
   QDockWidget* variablesDock_ = nullptr;
   VariablesPanel* variables_ = nullptr;  // made when first shown
-  QDockWidget* plotDock_ = nullptr;      // made when first shown
-  PlotPanel* plot_ = nullptr;
+  QDockWidget* plotDock_ = nullptr;
+  PlotPanel* plot_ = nullptr;  // made when first shown
+  QAction* variablesAction_ = nullptr;
   QAction* plotAction_ = nullptr;
   bool aboutOpen_ = false;
   Orientation orientation_ = Orientation::Automatic;

@@ -14,18 +14,23 @@ namespace {
 const QString geometryKey = QStringLiteral("window/geometry");
 const QString stateKey = QStringLiteral("window/state");
 const QString variablesShownKey = QStringLiteral("inspector/visible");
+const QString plotShownKey = QStringLiteral("plot/visible");
+
+const QString& shownKey(WindowLayout::Panel panel) {
+  return panel == WindowLayout::Panel::Variables ? variablesShownKey : plotShownKey;
+}
 
 }  // namespace
 
-bool WindowLayout::restore(const QString& folder) {
+WindowLayout::Panels WindowLayout::restore(const QString& folder) {
   stateFile_ = folder + QStringLiteral("/window.ini");
   const QSettings state(stateFile_, QSettings::IniFormat);
   placeRestored_ = window_.restoreGeometry(state.value(geometryKey).toByteArray());
   // The panels where they were, docked or floating.
   window_.restoreState(state.value(stateKey).toByteArray());
-  // The choice recorded when the panel was last shown or hidden wins over
-  // a layout saved before.
-  return state.value(variablesShownKey, false).toBool();
+  // The choice recorded when a panel was last shown or hidden wins over a
+  // layout saved before.
+  return {state.value(variablesShownKey, false).toBool(), state.value(plotShownKey, false).toBool()};
 }
 
 void WindowLayout::offsetFromAnother() {
@@ -48,16 +53,17 @@ void WindowLayout::fitOntoScreen() {
   if (place != window_.frameGeometry().topLeft()) window_.move(place);
 }
 
-void WindowLayout::save(bool variablesShown) const {
+void WindowLayout::save(const Panels& shown) const {
   if (stateFile_.isEmpty()) return;
   QSettings state(stateFile_, QSettings::IniFormat);
   state.setValue(geometryKey, window_.saveGeometry());
   state.setValue(stateKey, window_.saveState());
-  state.setValue(variablesShownKey, variablesShown);
+  state.setValue(variablesShownKey, shown.variables);
+  state.setValue(plotShownKey, shown.plot);
 }
 
-void WindowLayout::recordVariablesShown(bool shown) const {
-  if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(variablesShownKey, shown);
+void WindowLayout::recordShown(Panel panel, bool shown) const {
+  if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(shownKey(panel), shown);
 }
 
 void WindowLayout::showDock(QDockWidget* dock, bool shown, int usefulWidth) {

@@ -13,12 +13,19 @@ class QMainWindow;
 // The layout of one main window, kept in a state file of its data folder.
 class WindowLayout {
  public:
+  // Which panels are shown.
+  struct Panels {
+    bool variables = false;
+    bool plot = false;
+  };
+  enum class Panel { Variables, Plot };
+
   explicit WindowLayout(QMainWindow& window) : window_(window) {}
 
   // Brings back the window's size, position and panels as they were left in
-  // this folder; returns whether the Variables panel was shown. Cheap:
-  // start-up calls it before the window shows.
-  bool restore(const QString& folder);
+  // this folder (the panels' docks must exist by then); returns which
+  // panels were shown. Cheap: start-up calls it before the window shows.
+  Panels restore(const QString& folder);
   // Moved down and right by a title bar's height from where the layout put
   // it, so that a second window does not hide the first exactly.
   void offsetFromAnother();
@@ -28,9 +35,9 @@ class WindowLayout {
   bool restored() const { return !stateFile_.isEmpty(); }
   // The file the layout is kept in; empty until restore().
   QString stateFile() const { return stateFile_; }
-  void save(bool variablesShown) const;
+  void save(const Panels& shown) const;
   // Recorded at once, so that a crash keeps the user's choice.
-  void recordVariablesShown(bool shown) const;
+  void recordShown(Panel panel, bool shown) const;
 
   // Shows a panel beside the window's centre, `usefulWidth` wide, where the
   // window has room for both; in a narrow window it floats beside the

@@ -333,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
         "\xEF\xBB\xBF#!/usr/bin/env -S brantel-calc-cli -f\r\n1+1\r\n# 2\r\n",
         "#!/usr/bin/env -S brantel-calc-cli -f\n #x\n# near line 2: Value Error\n\n# a comment\ny\n"
         "# near line 5: Variable \"y\" is undefined\n  1\n# 1\n",
-        "#!/usr/bin/env -S brantel-calc-cli -f\nprint = 2\n# 2\n# only comments after it\n"));
+        "#!/usr/bin/env -S brantel-calc-cli -f\nprint = 2\n# 2\n# only comments after it\n",
+        "#!/usr/bin/env -S brantel-calc-cli -f\na = 2\n# 2\n#plot variable x\n#plot from -a\n#plot to a\n"
+        "#plot curve #1f77b4 a*x\na\n# 2\n"));
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ScriptFiles,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,60 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SessionFileReading, StopsAfterTheMostAsked) {
   EXPECT_EQ(parse("1\n2\n3\n", 2).size(), 2u);
 }
+
+// A plot goes into a file as comment lines and comes back as it was: the
+// last one written wins, and the inputs around it read as before.
+TEST(SessionFilePlots, RoundTripAsComments) {
+  Plot plot;
+  plot.variable = "t";
+  plot.from = " -2*\xCF\x80";
+  plot.to = "a\nb";
+  plot.curves = {{"sin(t)", "#1f77b4"}, {"#1f77b4x", ""}, {" t^2 # not a colour", ""}, {"", "#D62728"}};
+  std::string text = std::string(firstLine) + "\n";
+  appendEntry(text, "a = 2", "2");
+  text += plotText(Plot{});
+  appendEntry(text, "a", "2");
+  text += plotText(plot);
+  appendEntry(text, "b = 3", "3");
+
+  std::vector<std::string> inputs;
+  for (const Recorded& entry : parse(text)) inputs.push_back(entry.input + " -> " + entry.output.value_or("none"));
+  EXPECT_EQ(inputs, (std::vector<std::string>{"a = 2 -> 2", "a -> 2", "b = 3 -> 3"}));
+
+  const std::optional<Plot> read = plotIn(text);
+  ASSERT_TRUE(read);
+  Plot expected = plot;
+  expected.to = "a b";
+  EXPECT_EQ(*read, expected);
+  EXPECT_EQ(plotIn(plotText(Plot{})), Plot{});
+  EXPECT_EQ(plotIn(text.substr(0, text.find("#plot"))), std::nullopt);
+  // A plot's lines without the line that starts it are not a plot.
+  EXPECT_EQ(plotIn("#plot from 1\n#plot curve x\n"), std::nullopt);
+}
+
+struct SummaryRow {
+  std::string name;
+  std::string text;
+  Summary summary;
+};
+void PrintTo(const SummaryRow& row, std::ostream* out) { *out << row.name; }
+
+class SessionFileSummary : public ::testing::TestWithParam<SummaryRow> {};
+
+// The summary counts the inputs parse() reads.
+TEST_P(SessionFileSummary, CountsWhatParseReads) {
+  const Summary summary = summarize(GetParam().text);
+  EXPECT_EQ(summary.inputs, GetParam().summary.inputs);
+  EXPECT_EQ(summary.inputs, parse(GetParam().text).size());
+  EXPECT_EQ(summary.first, GetParam().summary.first);
+  EXPECT_EQ(summary.last, GetParam().summary.last);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SessionFileSummary,
+    ::testing::Values(SummaryRow{"empty", std::string(firstLine) + "\n", {0, "", ""}},
+                      SummaryRow{"one", "#!x\n a = 1\n# 1\n#plot variable x\n", {1, "a = 1", "a = 1"}},
+                      SummaryRow{"several", "1\n# 1\n\n #x\n# 2\r\n3 + 3\r\n", {3, "1", "3 + 3"}}));
 
 }  // namespace
 }  // namespace frontend::sessionfile

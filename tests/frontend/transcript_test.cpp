@@ -107,14 +107,15 @@ TEST(Export, AsTheConsoleShows) {
   const Transcript transcript = sample();
   const std::string html = exported(transcript, ExportFormat::Html, "#ff0000");
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0U);
-  EXPECT_NE(html.find("<p>&gt;&gt; a&lt;b\n<br>&lt;UNDEFINED&gt;<br></p>"), std::string::npos);
-  EXPECT_NE(html.find("<span style=\"color:#ff0000;\">near line 2: Value Error</span>"), std::string::npos);
-  EXPECT_NE(html.find("<p>&gt;&gt; x\n<br>3<br><span style=\"color:#808080;\">was: 4</span><br></p>"),
-            std::string::npos);
-  EXPECT_NE(html.find("<p>&gt;&gt; exit\n<br><span style=\"color:#808080;\">skipped</span><br></p>"),
-            std::string::npos);
+  EXPECT_NE(html.find("p { white-space: pre-wrap; }"), std::string::npos);
+  EXPECT_NE(html.find(".error { color: #ff0000; }"), std::string::npos);
+  EXPECT_NE(html.find("<p>&gt;&gt; a&lt;b\n&lt;UNDEFINED&gt;</p>"), std::string::npos);
+  EXPECT_NE(html.find("<p>&gt;&gt; ```\n<span class=\"error\">near line 2: Value Error</span></p>"), std::string::npos);
+  EXPECT_NE(html.find("<p>&gt;&gt; x\n3\n<span class=\"note\">was: 4</span></p>"), std::string::npos);
+  EXPECT_NE(html.find("<p>&gt;&gt; exit\n<span class=\"note\">skipped</span></p>"), std::string::npos);
   EXPECT_EQ(html.find("a<b"), std::string::npos);
-  const std::string text = ">> a<b\n<UNDEFINED>\n>> ```\nnear line 2: Value Error\n>> x\n3\nwas: 4\n>> exit\nskipped\n>> #x\n1\n";
+  const std::string text =
+      ">> a<b\n<UNDEFINED>\n>> ```\nnear line 2: Value Error\n>> x\n3\n  [was: 4]\n>> exit\n  [skipped]\n>> #x\n1\n";
   EXPECT_EQ(exported(transcript, ExportFormat::Text), text);
   EXPECT_EQ(exported(transcript, ExportFormat::Markdown), "# Brantel Calc session\n\n````text\n" + text + "````\n");
   // Every text whole, however long: a page is not laid out by the console.
@@ -125,6 +126,29 @@ TEST(Export, AsTheConsoleShows) {
   const std::string page = exported(longOne, ExportFormat::Html);
   EXPECT_NE(page.find(input), std::string::npos);
   EXPECT_EQ(page.find("characters)"), std::string::npos);
+}
+
+// Where a file was opened or a session continued is marked between the
+// entries, in every format; blanks and line breaks in a page stay as typed.
+TEST(Export, MarksWhereEntriesCameFrom) {
+  Transcript transcript;
+  transcript.mark("Opened <a>_b.calc");
+  transcript.add({"1  +  1", "2"});
+  transcript.add({"x", "near line 2: Variable \"x\" is undefined\nsee above", true});
+  transcript.mark("Continued a session");
+  transcript.add({"2", "2"});
+  transcript.mark("Opened c.calc");
+  EXPECT_EQ(exported(transcript, ExportFormat::Text),
+            "--- Opened <a>_b.calc ---\n>> 1  +  1\n2\n>> x\nnear line 2: Variable \"x\" is undefined\nsee above\n"
+            "--- Continued a session ---\n>> 2\n2\n--- Opened c.calc ---\n");
+  EXPECT_EQ(exported(transcript, ExportFormat::Markdown),
+            "# Brantel Calc session\n\n*Opened \\<a\\>\\_b.calc*\n\n```text\n>> 1  +  1\n2\n>> x\n"
+            "near line 2: Variable \"x\" is undefined\nsee above\n```\n\n*Continued a session*\n\n```text\n>> 2\n2\n```\n\n"
+            "*Opened c.calc*\n\n");
+  const std::string html = exported(transcript, ExportFormat::Html);
+  EXPECT_NE(html.find("<p class=\"mark\">Opened &lt;a&gt;_b.calc</p>\n<p>&gt;&gt; 1  +  1\n2</p>"), std::string::npos);
+  EXPECT_NE(html.find("undefined\nsee above</span></p>\n<p class=\"mark\">Continued a session</p>"), std::string::npos);
+  EXPECT_NE(html.find("<p class=\"mark\">Opened c.calc</p>\n</body>"), std::string::npos);
 }
 
 }  // namespace

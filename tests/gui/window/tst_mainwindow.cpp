@@ -2,7 +2,9 @@
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
+#include <QToolButton>
 #include <QDockWidget>
 #include <QLabel>
 #include <QTreeView>
@@ -36,12 +38,14 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <memory>
 
 #include "frontend/sessionfile.h"
 #include "tests/gui/consoletext.h"
 #include "gui/console/consoleview.h"
 #include "gui/input/inputhistory.h"
 #include "gui/input/inputline.h"
+#include "gui/plot/plotpanel.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfiles.h"
 #include "gui/window/mainwindow.h"
@@ -156,6 +160,7 @@ class TestMainWindow : public QObject {
     QTest::newRow("save") << "actionSave" << QStringLiteral("&Save Session As\u2026") << QKeySequence(QStringLiteral("Ctrl+S"));
     QTest::newRow("export") << "actionExport" << QStringLiteral("&Export\u2026") << QKeySequence();
     QTest::newRow("continue") << "actionContinue" << "&Continue Previous Session" << QKeySequence();
+    QTest::newRow("new session") << "actionNewSession" << "&New Session" << QKeySequence(QStringLiteral("Ctrl+N"));
     QTest::newRow("quit") << "actionQuit" << "&Quit" << QKeySequence(QStringLiteral("Ctrl+Q"));
   }
 
@@ -169,7 +174,8 @@ class TestMainWindow : public QObject {
     QCOMPARE(found->text(), text);
     QCOMPARE(found->shortcut(), shortcut);
     const char* menuName = action == QLatin1String("actionVariables") ? "menuView" : "menuEdit";
-    if (QStringList{"actionOpen", "actionSave", "actionExport", "actionContinue", "actionQuit"}.contains(action)) {
+    if (QStringList{"actionNewSession", "actionOpen", "actionSave", "actionExport", "actionContinue", "actionQuit"}
+            .contains(action)) {
       menuName = "menuFile";
     }
     const QMenu* menu = w.window.findChild<QMenu*>(menuName);
@@ -776,6 +782,175 @@ class TestMainWindow : public QObject {
     QVERIFY(!QFile::exists(previous));
   }
 
+  // Every session left since the last start is offered, whichever window
+  // closed last, and each continues exactly. Dismissing the offer and
+  // typing in the next window replaces none of them.
+  void everySessionLeftIsOffered_data() {
+    QTest::addColumn<bool>("longOneClosesFirst");
+    QTest::newRow("the long one closes first") << true;
+    QTest::newRow("the short one closes first") << false;
+  }
+  void everySessionLeftIsOffered() {
+    QFETCH(bool, longOneClosesFirst);
+    QTemporaryDir folder;
+    QStringList longLines;
+    QStringList shortLines;
+    {
+      auto longOne = std::make_unique<Window>();
+      longOne->window.setDataFolder(folder.path());
+      for (int i = 0; i < 90; ++i) longOne->enter(QStringLiteral("n = %1").arg(i));
+      auto shortOne = std::make_unique<Window>();
+      shortOne->window.setDataFolder(folder.path());
+      shortOne->enter(QStringLiteral("a = 3"));
+      shortOne->enter(QStringLiteral("a & 2"));
+      longLines = longOne->lines();
+      shortLines = shortOne->lines();
+      if (longOneClosesFirst) longOne.reset();
+      shortOne.reset();
+    }
+    QStringList offered;
+    {
+      Window next;
+      next.window.setDataFolder(folder.path());
+      offered = next.window.sessionFiles().previousSessions();
+      QCOMPARE(offered.size(), 2);
+      auto* choice = next.window.findChild<QComboBox*>(QStringLiteral("continueChoice"));
+      QVERIFY(choice->isVisibleTo(&next.window));
+      QStringList described;
+      for (int i = 0; i < choice->count(); ++i) described << choice->itemText(i).section(QStringLiteral(": "), 1);
+      described.sort();
+      QCOMPARE(described, QStringList({QStringLiteral("2 inputs, a = 3 \u2026 a & 2"),
+                                       QStringLiteral("90 inputs, n = 0 \u2026 n = 89")}));
+      QTest::mouseClick(next.window.findChild<QToolButton*>(QStringLiteral("dismissButton")), Qt::LeftButton);
+      QVERIFY(!next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
+      next.enter(QStringLiteral("1"));
+      // Still offered in the File menu.
+      auto* menu = next.window.findChild<QMenu*>(QStringLiteral("menuContinue"));
+      QMetaObject::invokeMethod(menu, "aboutToShow");
+      QCOMPARE(menu->actions().size(), 2);
+      QVERIFY(menu->actions().first()->text().contains(QStringLiteral("a && 2")) ||
+              menu->actions().last()->text().contains(QStringLiteral("a && 2")));
+    }
+    Window third;
+    third.window.setDataFolder(folder.path());
+    const QStringList now = third.window.sessionFiles().previousSessions();
+    QCOMPARE(now.size(), 3);
+    for (const QString& log : offered) {
+      QVERIFY(now.contains(log));
+      Window w;
+      w.window.setDataFolder(folder.path());
+      QCOMPARE(w.window.sessionFiles().continueSession(log), QString());
+      const QStringList lines = w.lines();
+      QVERIFY(lines == longLines || lines == shortLines);
+      QCOMPARE(w.window.sessionFiles().continueSession(log),
+               QStringLiteral("That session is no longer there: another window may have continued it."));
+    }
+  }
+
+  // Asked to, the first window continues the newest session at once; a
+  // second one offers it instead.
+  void continuesAtStartWhenAsked() {
+    QTemporaryDir folder;
+    QStringList first;
+    {
+      Window w;
+      w.window.setDataFolder(folder.path());
+      QVERIFY(!w.window.sessionFiles().continuesAtStart());
+      w.window.findChild<QAction*>(QStringLiteral("actionContinueAtStart"))->trigger();
+      QVERIFY(w.window.sessionFiles().continuesAtStart());
+      w.enter(QStringLiteral("x = 7"));
+      first = w.lines();
+    }
+    Window next;
+    next.window.setDataFolder(folder.path());
+    QCOMPARE(next.lines(), first);
+    QVERIFY(!next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
+    QVERIFY(next.window.findChild<QAction*>(QStringLiteral("actionContinueAtStart"))->isChecked());
+    Window other;
+    other.window.setDataFolder(folder.path());
+    QVERIFY(other.lines().isEmpty());
+  }
+
+  // File > New Session starts again in the same window: nothing bound,
+  // line numbers from 1, the panels following; the session left is
+  // offered to continue.
+  void newSessionStartsAfresh() {
+    QTemporaryDir folder;
+    {
+      Window w;
+      w.window.setDataFolder(folder.path());
+      w.window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+      QTest::keyClick(w.line, Qt::Key_F9);
+      QTest::keyClick(w.line, Qt::Key_F8);
+      w.enter(QStringLiteral("a = 2"));
+      w.enter(QStringLiteral("a + 1"));
+      QVERIFY(w.window.sessionFiles().previousSessions().isEmpty());
+      QTest::keyClick(w.line, Qt::Key_N, Qt::ControlModifier);
+      QVERIFY(w.lines().isEmpty());
+      QCOMPARE(QApplication::focusWidget(), w.line);
+      w.enter(QStringLiteral("a"));
+      QCOMPARE(w.lines(), QStringList({">> a", "near line 1: Variable \"a\" is undefined"}));
+      QCOMPARE(w.window.sessionFiles().previousSessions().size(), 1);
+      auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
+      QVERIFY(view != nullptr);
+      QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("Built-in"));
+      w.enter(QStringLiteral("b = 5"));
+      QTRY_COMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("b"));
+      auto* panel = w.window.findChild<PlotPanel*>();
+      QVERIFY(panel != nullptr);
+      frontend::sessionfile::Plot fresh;
+      fresh.curves.front().color = "#1f77b4";
+      QCOMPARE(panel->plot(), fresh);
+    }
+    Window next;
+    next.window.setDataFolder(folder.path());
+    QCOMPARE(next.window.sessionFiles().previousSessions().size(), 2);
+  }
+
+  // The plot goes with the session: saved in its file, where the terminal
+  // reads it as comments, and in its log; opened and continued, it comes
+  // back. The panel, shown when the window closed, shows at the next start.
+  void plotsGoWithTheSession() {
+    QTemporaryDir folder;
+    frontend::sessionfile::Plot plot;
+    plot.variable = "t";
+    plot.from = "-2*pi";
+    plot.to = "a";
+    plot.curves = {{"a*sin(t)", "#2ca02c"}, {"t^2", "#d62728"}};
+    const QString saved = folder.filePath(QStringLiteral("plot.calc"));
+    {
+      Window w;
+      w.window.setDataFolder(folder.path());
+      w.window.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+      w.enter(QStringLiteral("a = 3"));
+      QTest::keyClick(w.line, Qt::Key_F8);
+      auto* panel = w.window.findChild<PlotPanel*>();
+      panel->setPlot(plot);
+      QCOMPARE(w.window.session().plot(), plot);
+      QCOMPARE(w.window.sessionFiles().saveSession(saved), QString());
+      w.window.close();
+    }
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().endsWith("#plot to a\n#plot curve #2ca02c a*sin(t)\n#plot curve #d62728 t^2\n"));
+    {
+      Window opened;
+      QCOMPARE(opened.window.sessionFiles().openSession(saved), QString());
+      QCOMPARE(opened.window.session().plot(), plot);
+      QCOMPARE(opened.lines(), QStringList({">> a = 3", "3"}));
+    }
+    Window next;
+    next.window.setDataFolder(folder.path());
+    auto* dock = next.window.findChild<QDockWidget*>(QStringLiteral("plot"));
+    QVERIFY(!dock->isHidden());
+    QVERIFY(next.window.findChild<QAction*>(QStringLiteral("actionPlot"))->isChecked());
+    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
+    QCOMPARE(next.window.session().plot(), plot);
+    QCOMPARE(next.window.findChild<PlotPanel*>()->plot(), plot);
+  }
+
   // Whatever the window writes as its log, it can continue: here inputs of
   // almost the longest length, more than a chosen file may hold.
   void continuesALogBeyondTheFileLimits() {
@@ -908,7 +1083,7 @@ class TestMainWindow : public QObject {
   }
 
   // Files opened or saved are offered again under Open Recent, newest
-  // first.
+  // first, and the sessions kept are one click away.
   void remembersRecentSessions() {
     QTemporaryDir folder;
     Window w;
@@ -923,8 +1098,11 @@ class TestMainWindow : public QObject {
     QVERIFY(recent != nullptr);
     QMetaObject::invokeMethod(recent, "aboutToShow");
     QStringList names;
-    for (const QAction* action : recent->actions()) names << action->text();
-    QCOMPARE(names, QStringList({"first.calc", "second.calc"}));
+    for (const QAction* action : recent->actions()) {
+      if (!action->isSeparator()) names << action->text();
+    }
+    // Then the folder of the sessions kept, where Open starts.
+    QCOMPARE(names, QStringList({"first.calc", "second.calc", "&Sessions Folder\u2026"}));
   }
 
   void aboutOpensAParentlessDialog() {
