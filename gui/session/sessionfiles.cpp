@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -178,11 +179,13 @@ void SessionFiles::createContinueBar() {
   continueBar_ = new QWidget;
   continueBar_->setObjectName(QStringLiteral("continueBar"));
   continueBar_->setAccessibleName(tr("Previous session"));
-  auto* layout = new QHBoxLayout(continueBar_);
+  // The text, Continue and Dismiss on one row; with several sessions to
+  // offer, the one to continue is chosen on a row of its own below.
+  auto* layout = new QVBoxLayout(continueBar_);
   layout->setContentsMargins(0, 0, 0, 0);
+  auto* row = new QHBoxLayout;
   continueText_ = new QLabel;
   continueText_->setWordWrap(true);
-  // With several sessions to offer, the one to continue is chosen here.
   continueChoice_ = new QComboBox;
   continueChoice_->setObjectName(QStringLiteral("continueChoice"));
   continueChoice_->setAccessibleName(tr("Session to continue"));
@@ -198,10 +201,11 @@ void SessionFiles::createContinueBar() {
   dismiss->setText(QStringLiteral("\u00D7"));
   dismiss->setAccessibleName(tr("Dismiss"));
   dismiss->setToolTip(tr("Dismiss; File > Continue Previous Session still offers it"));
-  layout->addWidget(continueText_);
-  layout->addWidget(continueChoice_, 1);
-  layout->addWidget(continueButton);
-  layout->addWidget(dismiss);
+  row->addWidget(continueText_, 1);
+  row->addWidget(continueButton);
+  row->addWidget(dismiss);
+  layout->addLayout(row);
+  layout->addWidget(continueChoice_);
   connect(continueButton, &QPushButton::clicked, this, [this] {
     const QString error = continuePreviousSession();
     if (!error.isEmpty()) report(error);
@@ -252,12 +256,12 @@ void SessionFiles::findOffered() {
   }
 }
 
-// "today, 14:02: 90 inputs, a = 3 … o.c"
+// "today, 14:02 — 90 inputs: a = 3 … o.c"
 QString SessionFiles::describe(const Offered& offered) const {
   const frontend::sessionfile::Summary& summary = offered.summary;
   QString inputs = quoted(summary.first);
   if (summary.inputs > 1) inputs += QStringLiteral(" \u2026 ") + quoted(summary.last);
-  return tr("%1: %2, %3").arg(whenText(offered.when), inputsText(summary.inputs), inputs);
+  return tr("%1 \u2014 %2: %3").arg(whenText(offered.when), inputsText(summary.inputs), inputs);
 }
 
 // One session: said in full. Several: each one offered to choose from,
@@ -268,7 +272,7 @@ void SessionFiles::offerOnBar() {
     continueText_->setText(tr("Previous session from %1").arg(describe(offered_.front()).replace(QLatin1Char('&'), QStringLiteral("&&"))));
     continueChoice_->hide();
   } else {
-    continueText_->setText(tr("%1 previous &sessions:").arg(offered_.size()));
+    continueText_->setText(tr("%1 earlier sessions are kept; choose one to &continue:").arg(offered_.size()));
     for (const Offered& offered : offered_) continueChoice_->addItem(describe(offered), offered.path);
     continueChoice_->show();
   }

@@ -817,10 +817,10 @@ class TestMainWindow : public QObject {
       auto* choice = next.window.findChild<QComboBox*>(QStringLiteral("continueChoice"));
       QVERIFY(choice->isVisibleTo(&next.window));
       QStringList described;
-      for (int i = 0; i < choice->count(); ++i) described << choice->itemText(i).section(QStringLiteral(": "), 1);
+      for (int i = 0; i < choice->count(); ++i) described << choice->itemText(i).section(QStringLiteral(" \u2014 "), 1);
       described.sort();
-      QCOMPARE(described, QStringList({QStringLiteral("2 inputs, a = 3 \u2026 a & 2"),
-                                       QStringLiteral("90 inputs, n = 0 \u2026 n = 89")}));
+      QCOMPARE(described, QStringList({QStringLiteral("2 inputs: a = 3 \u2026 a & 2"),
+                                       QStringLiteral("90 inputs: n = 0 \u2026 n = 89")}));
       QTest::mouseClick(next.window.findChild<QToolButton*>(QStringLiteral("dismissButton")), Qt::LeftButton);
       QVERIFY(!next.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&next.window));
       next.enter(QStringLiteral("1"));
