@@ -2,26 +2,18 @@
 #include "gui/session/sessionfiles.h"
 
 #include <QAction>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QAbstractItemView>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
-#include <QLabel>
-#include <QLocale>
+#include <QDate>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
 #include <iterator>
@@ -29,6 +21,7 @@
 
 #include "frontend/file.h"
 #include "gui/errorcolor.h"
+#include "gui/session/continuebar.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfile.h"
 
@@ -43,8 +36,6 @@ const QString continueAtStartKey = QStringLiteral("session/continueAtStart");
 constexpr std::size_t replayPiece = 2'000;
 constexpr qint64 pieceTime = 50;
 constexpr qsizetype mostRecent = 8;
-// An input in a session's description is cut to this many characters.
-constexpr qsizetype longestDescribed = 24;
 
 QString sessionFilter() {
   return QObject::tr("Sessions (*.%1);;All files (*)").arg(QLatin1String(sessionfile::extension));
@@ -62,30 +53,16 @@ QString writeFile(const QString& path, const std::string& bytes) {
   return QObject::tr("%1 cannot be written: %2").arg(name, QString::fromLocal8Bit(why));
 }
 
-// When a session ended, for the user: "today, 14:02", "yesterday, 09:15",
-// or the date and time.
-QString whenText(const QDateTime& when) {
-  const QString time = when.time().toString(QStringLiteral("HH:mm"));
-  const QDate today = QDate::currentDate();
-  if (when.date() == today) return QObject::tr("today, %1").arg(time);
-  if (when.date() == today.addDays(-1)) return QObject::tr("yesterday, %1").arg(time);
-  return QLocale().toString(when.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
-}
-
-QString inputsText(std::size_t inputs) {
-  return inputs == 1 ? QObject::tr("1 input") : QObject::tr("%L1 inputs").arg(qulonglong(inputs));
-}
-
-// An input as a description quotes it: cut short when long.
-QString quoted(const std::string& input) {
-  const QString text = QString::fromUtf8(input.data(), qsizetype(std::min<std::size_t>(input.size(), 4 * longestDescribed)));
-  return text.size() > longestDescribed ? text.left(longestDescribed - 1) + QChar(0x2026) : text;
-}
-
 }  // namespace
 
-SessionFiles::SessionFiles(Session& session, QWidget* window) : QObject(window), session_(session), window_(window) {
-  createContinueBar();
+SessionFiles::SessionFiles(Session& session, QWidget* window)
+    : QObject(window), session_(session), window_(window), continueBar_(new ContinueBar) {
+  connect(continueBar_, &ContinueBar::continueClicked, this, [this] {
+    const QString error = continuePreviousSession();
+    if (!error.isEmpty()) report(error);
+    emit finished();
+  });
+  connect(continueBar_, &ContinueBar::dismissed, this, &SessionFiles::finished);
   // Each input goes into the log as soon as it is shown; an input that
   // ended the session is not kept for continuing it.
   connect(&session_, &Session::changed, this, [this](std::size_t first) {
@@ -103,6 +80,8 @@ SessionFiles::SessionFiles(Session& session, QWidget* window) : QObject(window),
 }
 
 SessionFiles::~SessionFiles() = default;
+
+QWidget* SessionFiles::continueBar() const { return continueBar_; }
 
 QMenu* SessionFiles::createMenu() {
   auto* fileMenu = new QMenu(tr("&File"), window_);
@@ -128,10 +107,7 @@ QMenu* SessionFiles::createMenu() {
   connect(continueAtStart_, &QAction::toggled, this, &SessionFiles::setContinuesAtStart);
   // The sessions a window ended may have changed since the menu was last
   // shown.
-  connect(fileMenu, &QMenu::aboutToShow, this, [this] {
-    findOffered();
-    continueMenu_->menuAction()->setEnabled(!offered_.empty());
-  });
+  connect(fileMenu, &QMenu::aboutToShow, this, &SessionFiles::findOffered);
   continueMenu_->menuAction()->setEnabled(!offered_.empty());
   fileMenu->addSeparator();
   QAction* save = fileMenu->addAction(tr("&Save Session As\u2026"), this, [this] {
@@ -175,49 +151,6 @@ QMenu* SessionFiles::createMenu() {
   return fileMenu;
 }
 
-void SessionFiles::createContinueBar() {
-  continueBar_ = new QWidget;
-  continueBar_->setObjectName(QStringLiteral("continueBar"));
-  continueBar_->setAccessibleName(tr("Previous session"));
-  // The text, Continue and Dismiss on one row; with several sessions to
-  // offer, the one to continue is chosen on a row of its own below.
-  auto* layout = new QVBoxLayout(continueBar_);
-  layout->setContentsMargins(0, 0, 0, 0);
-  auto* row = new QHBoxLayout;
-  continueText_ = new QLabel;
-  continueText_->setWordWrap(true);
-  continueChoice_ = new QComboBox;
-  continueChoice_->setObjectName(QStringLiteral("continueChoice"));
-  continueChoice_->setAccessibleName(tr("Session to continue"));
-  continueChoice_->view()->setAccessibleName(tr("Previous sessions"));
-  continueChoice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  continueChoice_->setMinimumContentsLength(16);
-  continueText_->setBuddy(continueChoice_);
-  auto* continueButton = new QPushButton(tr("Continue"));
-  continueButton->setObjectName(QStringLiteral("continueButton"));
-  continueButton->setAccessibleDescription(tr("Runs the previous session's inputs again here"));
-  auto* dismiss = new QToolButton;
-  dismiss->setObjectName(QStringLiteral("dismissButton"));
-  dismiss->setText(QStringLiteral("\u00D7"));
-  dismiss->setAccessibleName(tr("Dismiss"));
-  dismiss->setToolTip(tr("Dismiss; File > Continue Previous Session still offers it"));
-  row->addWidget(continueText_, 1);
-  row->addWidget(continueButton);
-  row->addWidget(dismiss);
-  layout->addLayout(row);
-  layout->addWidget(continueChoice_);
-  connect(continueButton, &QPushButton::clicked, this, [this] {
-    const QString error = continuePreviousSession();
-    if (!error.isEmpty()) report(error);
-    emit finished();
-  });
-  connect(dismiss, &QToolButton::clicked, this, [this] {
-    continueBar_->hide();
-    emit finished();
-  });
-  continueBar_->hide();
-}
-
 void SessionFiles::keepIn(const QString& folder, const QString& stateFile) {
   dataFolder_ = folder;
   stateFile_ = stateFile;
@@ -227,14 +160,13 @@ void SessionFiles::keepIn(const QString& folder, const QString& stateFile) {
   const bool firstWindow = !SessionLog::anotherWindowIn(folder);
   startLog();
   findOffered();
-  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
   if (offered_.empty()) return;
   if (firstWindow && continuesAtStart()) {
-    const QString error = continueSession(offered_.front().path);
+    const QString error = continueSession(offered_.all().front().log);
     if (!error.isEmpty()) report(error);
     return;
   }
-  offerOnBar();
+  continueBar_->offer(offered_.all());
 }
 
 void SessionFiles::startLog() {
@@ -244,47 +176,17 @@ void SessionFiles::startLog() {
 
 void SessionFiles::findOffered() {
   if (dataFolder_.isEmpty()) return;
-  offered_.clear();
-  for (const SessionLog::Ended& ended : SessionLog::ended(dataFolder_)) {
-    auto known = known_.find(ended.path);
-    if (known == known_.end() || known->size != ended.size || known->when != ended.when) {
-      const std::optional<frontend::sessionfile::Summary> summary = sessionfile::summaryOf(ended.path);
-      if (!summary || summary->inputs == 0) continue;
-      known = known_.insert(ended.path, {ended.size, ended.when, *summary});
-    }
-    offered_.push_back({ended.path, ended.when, known->summary});
-  }
-}
-
-// "today, 14:02 — 90 inputs: a = 3 … o.c"
-QString SessionFiles::describe(const Offered& offered) const {
-  const frontend::sessionfile::Summary& summary = offered.summary;
-  QString inputs = quoted(summary.first);
-  if (summary.inputs > 1) inputs += QStringLiteral(" \u2026 ") + quoted(summary.last);
-  return tr("%1 \u2014 %2: %3").arg(whenText(offered.when), inputsText(summary.inputs), inputs);
-}
-
-// One session: said in full. Several: each one offered to choose from,
-// the newest first.
-void SessionFiles::offerOnBar() {
-  continueChoice_->clear();
-  if (offered_.size() == 1) {
-    continueText_->setText(tr("Previous session from %1").arg(describe(offered_.front()).replace(QLatin1Char('&'), QStringLiteral("&&"))));
-    continueChoice_->hide();
-  } else {
-    continueText_->setText(tr("%1 earlier sessions are kept; choose one to &continue:").arg(offered_.size()));
-    for (const Offered& offered : offered_) continueChoice_->addItem(describe(offered), offered.path);
-    continueChoice_->show();
-  }
-  continueBar_->show();
+  offered_.find(dataFolder_);
+  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
 }
 
 void SessionFiles::fillContinueMenu() {
   continueMenu_->clear();
   findOffered();
-  for (const Offered& offered : offered_) {
-    const QString path = offered.path;
-    QString text = describe(offered).replace(QLatin1Char('&'), QStringLiteral("&&"));
+  for (const PreviousSessions::Ended& ended : offered_.all()) {
+    const QString path = ended.log;
+    // A menu takes "&" for a shortcut key.
+    QString text = PreviousSessions::describe(ended).replace(QLatin1Char('&'), QStringLiteral("&&"));
     QAction* action = continueMenu_->addAction(text, this, [this, path] {
       const QString error = continueSession(path);
       if (!error.isEmpty()) report(error);
@@ -295,18 +197,12 @@ void SessionFiles::fillContinueMenu() {
   if (offered_.empty()) continueMenu_->addAction(tr("No previous sessions"))->setEnabled(false);
 }
 
-QStringList SessionFiles::previousSessions() const {
-  QStringList paths;
-  for (const Offered& offered : offered_) paths << offered.path;
-  return paths;
-}
+QStringList SessionFiles::previousSessions() const { return offered_.logs(); }
 
 QString SessionFiles::previousSession() const {
   if (!resuming_.isEmpty()) return resuming_;
-  if (continueChoice_->isVisibleTo(continueBar_) && continueChoice_->currentIndex() >= 0) {
-    return continueChoice_->currentData().toString();
-  }
-  return offered_.empty() ? QString() : offered_.front().path;
+  if (const QString chosen = continueBar_->chosen(); !chosen.isEmpty()) return chosen;
+  return offered_.empty() ? QString() : offered_.all().front().log;
 }
 
 bool SessionFiles::continuesAtStart() const {
@@ -331,7 +227,6 @@ void SessionFiles::newSession() {
   }
   session_.restart();
   findOffered();
-  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
   emit finished();
 }
 
@@ -361,7 +256,7 @@ QString SessionFiles::continueSession(const QString& log) {
   if (log != resuming_) {
     resuming_ = log;
     resumeAt_ = 0;
-    session_.mark(tr("Continued the session of %1").arg(whenText(QFileInfo(log).lastModified())));
+    session_.mark(tr("Continued the session of %1").arg(PreviousSessions::whenText(QFileInfo(log).lastModified())));
   }
   // Until this session's log holds all of the previous one, that one stays
   // and is what the next start offers, should this window be killed.
@@ -370,11 +265,7 @@ QString SessionFiles::continueSession(const QString& log) {
   if (read.plot) session_.loadPlot(*read.plot);
   if (resumeAt_ < read.inputs.size()) {
     // Stopped: Continue goes on from here.
-    continueText_->setText(tr("Continued %1 of %2 inputs of the previous session")
-                               .arg(QLocale().toString(qulonglong(resumeAt_)),
-                                    QLocale().toString(qulonglong(read.inputs.size()))));
-    continueChoice_->hide();
-    continueBar_->show();
+    continueBar_->showStopped(resumeAt_, read.inputs.size());
     return {};
   }
   log_.continued(log);
@@ -382,7 +273,6 @@ QString SessionFiles::continueSession(const QString& log) {
   resumeAt_ = 0;
   continueBar_->hide();
   findOffered();
-  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
   return {};
 }
 

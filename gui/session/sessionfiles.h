@@ -7,8 +7,6 @@
 // stop it when it takes long.
 #pragma once
 
-#include <QDateTime>
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -17,11 +15,11 @@
 
 #include "frontend/sessionexport.h"
 #include "frontend/sessionfile.h"
+#include "gui/session/previoussessions.h"
 #include "gui/session/sessionlog.h"
 
+class ContinueBar;
 class QAction;
-class QComboBox;
-class QLabel;
 class QMenu;
 class QMimeData;
 class QWidget;
@@ -39,7 +37,7 @@ class SessionFiles : public QObject {
   QMenu* createMenu();
   // The bar above the console that offers the sessions left since the last
   // start; hidden until there is one.
-  QWidget* continueBar() const { return continueBar_; }
+  QWidget* continueBar() const;
 
   // Keeps the session in `folder` from now on, and offers the sessions that
   // ended there (or continues the newest, when the user asked for that and
@@ -91,19 +89,8 @@ class SessionFiles : public QObject {
   void finished();
 
  private:
-  // An ended session as offered: its log, and what it holds.
-  struct Offered {
-    QString path;
-    QDateTime when;
-    frontend::sessionfile::Summary summary;
-  };
-
-  void createContinueBar();
-  void offerOnBar();
-  // The ended sessions read again (a window may have ended or continued
-  // one since).
+  // The sessions offered, looked for again.
   void findOffered();
-  QString describe(const Offered& offered) const;
   void fillContinueMenu();
   std::size_t replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from = 0);
   void logFrom(std::size_t first);
@@ -122,23 +109,13 @@ class SessionFiles : public QObject {
   SessionLog log_;
   // The plot as the log holds it last.
   std::optional<frontend::sessionfile::Plot> loggedPlot_;
-  std::vector<Offered> offered_;
-  // What each log held when last read, by its path, size and time: an ended
-  // log does not change.
-  struct Known {
-    qint64 size;
-    QDateTime when;
-    frontend::sessionfile::Summary summary;
-  };
-  QHash<QString, Known> known_;
+  PreviousSessions offered_;
   // The log a stopped Continue took part of, and how many of its inputs
   // ran.
   QString resuming_;
   std::size_t resumeAt_ = 0;
   qint64 progressDelay_ = 500;
-  QWidget* continueBar_ = nullptr;
-  QLabel* continueText_ = nullptr;
-  QComboBox* continueChoice_ = nullptr;
+  ContinueBar* continueBar_;
   QMenu* continueMenu_ = nullptr;
   QAction* continueAtStart_ = nullptr;
   QMenu* recentMenu_ = nullptr;

@@ -120,11 +120,6 @@ std::vector<SessionLog::Ended> SessionLog::ended(const QString& folder) {
   return found;
 }
 
-QString SessionLog::previous(const QString& folder) {
-  const std::vector<Ended> found = ended(folder);
-  return found.empty() ? QString() : found.front().path;
-}
-
 void SessionLog::forget(const QString& path) {
   QFile::remove(path);
   QFile::remove(lockOf(path));

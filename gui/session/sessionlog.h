@@ -52,8 +52,6 @@ class SessionLog {
   };
   // Those in `folder`, newest first.
   static std::vector<Ended> ended(const QString& folder);
-  // The newest of them; empty when there is none.
-  static QString previous(const QString& folder);
   // Where the logs of the data folder `folder` are.
   static QString sessionsFolder(const QString& folder);
   // Removes an ended session's log.

@@ -171,13 +171,18 @@ class TestSessionFile : public QObject {
     const QString ended = folder.filePath(QStringLiteral("sessions/session-1.calc"));
     writeTo(folder, "sessions/session-1.calc", "#!/usr/bin/env -S brantel-calc-cli -f\n1\n# 1\n");
     writeTo(folder, "sessions/session-1.calc.lock", QByteArray::number(QCoreApplication::applicationPid()) + "\nbrantel-calc\nhost\n");
-    QCOMPARE(SessionLog::previous(folder.path()), ended);
+    const auto endedIn = [&folder] {
+      QStringList logs;
+      for (const SessionLog::Ended& log : SessionLog::ended(folder.path())) logs << log.path;
+      return logs;
+    };
+    QCOMPARE(endedIn(), QStringList{ended});
     SessionLog open;
     QVERIFY(open.start(folder.path()));
     frontend::Transcript transcript;
     transcript.add({"2", "2"});
     QVERIFY(open.append(transcript, 0));
-    QCOMPARE(SessionLog::previous(folder.path()), ended);
+    QCOMPARE(endedIn(), QStringList{ended});
   }
 };
 
