@@ -1070,6 +1070,18 @@ class TestMainWindow : public QObject {
     QFile html(page);
     QVERIFY(html.open(QIODevice::ReadOnly));
     QVERIFY(html.readAll().contains("&gt;&gt; a&lt;b"));
+    // Where a file was opened is marked; the console does not show it.
+    const QString saved = folder.filePath(QStringLiteral("saved.calc"));
+    QCOMPARE(w.window.sessionFiles().saveSession(saved), QString());
+    QCOMPARE(w.window.sessionFiles().openSession(saved), QString());
+    QCOMPARE(w.lines().size(), 8);
+    QCOMPARE(w.window.sessionFiles().exportSession(text), QString());
+    read.close();
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    const QByteArray exported = read.readAll();
+    QVERIFY2(exported.endsWith(">> 2 * 3\n6\n--- Opened saved.calc ---\n>> a<b\n"
+                                    "near line 3: Variable \"a\" is undefined\n>> 2 * 3\n6\n"),
+             exported.constData());
     QVERIFY(!w.window.sessionFiles().exportSession(folder.filePath(QStringLiteral("missing/session.txt"))).isEmpty());
 #ifndef Q_OS_WIN
     // Nothing replaces what is not a regular file.
