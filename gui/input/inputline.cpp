@@ -149,6 +149,12 @@ bool InputLine::event(QEvent* event) {
 }
 
 void InputLine::keyPressEvent(QKeyEvent* event) {
+  // Alt with a key is a command (a menu's letter), never text; AltGr
+  // (Ctrl+Alt on Windows) still types.
+  if ((event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier) {
+    event->ignore();
+    return;
+  }
   if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
     setText(event->key() == Qt::Key_Up ? history_.older(text()) : history_.newer(text()));
     return;

@@ -62,9 +62,10 @@ PlotPanel::PlotPanel(script::Interpreter& interpreter, QWidget* parent) : QWidge
   to_ = new QLineEdit(QStringLiteral("10"));
   to_->setObjectName(QStringLiteral("plotTo"));
   to_->setAccessibleName(tr("To"));
-  auto* variableLabel = new QLabel(tr("&Variable"));
+  // Letters of their own: Alt+F, E, V and H are the window's menus.
+  auto* variableLabel = new QLabel(tr("Va&riable"));
   variableLabel->setBuddy(variable_);
-  auto* fromLabel = new QLabel(tr("&from"));
+  auto* fromLabel = new QLabel(tr("fro&m"));
   fromLabel->setBuddy(from_);
   auto* toLabel = new QLabel(tr("t&o"));
   toLabel->setBuddy(to_);
@@ -121,6 +122,11 @@ PlotPanel::PlotPanel(script::Interpreter& interpreter, QWidget* parent) : QWidge
 }
 
 QLineEdit* PlotPanel::expressionField() const { return rows_.isEmpty() ? nullptr : rows_.first().expression; }
+
+QWidget* PlotPanel::focusTarget() const {
+  if (QLineEdit* first = expressionField()) return first;
+  return variable_;
+}
 
 QLineEdit* PlotPanel::addCurve(const QString& expression, const QColor& chosen) {
   auto* row = new QWidget;

@@ -45,6 +45,9 @@ class PlotPanel : public QWidget {
   // The first expression field, which takes the keyboard when the panel
   // opens.
   QLineEdit* expressionField() const;
+  // Where the keyboard goes when it comes into the panel: the first
+  // expression, or the variable when there is none.
+  QWidget* focusTarget() const;
   // Adds a curve with this expression, in `color` or else the next free
   // colour; returns its field.
   QLineEdit* addCurve(const QString& expression = QString(), const QColor& color = QColor());

@@ -2,6 +2,7 @@
 #include "gui/variables/variables.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStringList>
 #include <QToolButton>
@@ -211,7 +212,8 @@ VariablesPanel::VariablesPanel(script::Interpreter& interpreter, std::vector<std
   view_->setModel(model_);
   view_->setUniformRowHeights(true);
   view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  view_->setFocusPolicy(Qt::ClickFocus);
+  // Tab goes from the filter to the tree; Enter there inserts the name as
+  // a double click does.
   view_->header()->setStretchLastSection(true);
   view_->header()->setSectionResizeMode(VariablesModel::NameColumn, QHeaderView::ResizeToContents);
   view_->header()->setSectionResizeMode(VariablesModel::KindColumn, QHeaderView::ResizeToContents);
@@ -225,14 +227,30 @@ VariablesPanel::VariablesPanel(script::Interpreter& interpreter, std::vector<std
     // While filtering, the matching built-in names are shown, not folded away.
     if (!text.isEmpty()) view_->expand(model_->builtInGroup());
   });
-  connect(view_, &QTreeView::doubleClicked, this, [this](const QModelIndex& index) {
-    const QString chain = model_->chain(index);
-    if (!chain.isEmpty()) emit insertRequested(chain);
-  });
+  connect(view_, &QTreeView::doubleClicked, this, &VariablesPanel::insert);
+  view_->installEventFilter(this);
+}
+
+void VariablesPanel::insert(const QModelIndex& index) {
+  const QString chain = model_->chain(index);
+  if (!chain.isEmpty()) emit insertRequested(chain);
+}
+
+bool VariablesPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      insert(view_->currentIndex());
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 // The tree lets go of the session's values before the model goes.
 VariablesPanel::~VariablesPanel() { view_->setModel(nullptr); }
+
+QWidget* VariablesPanel::focusTarget() const { return filter_; }
 
 void VariablesPanel::refresh(bool shown) {
   if (shown) {

@@ -95,11 +95,18 @@ class VariablesPanel : public QWidget {
   // Reads the session again while the panel is shown; forgets it otherwise.
   void refresh(bool shown);
   VariablesModel* model() const { return model_; }
+  // Where the keyboard goes when it comes into the panel: the filter.
+  QWidget* focusTarget() const;
 
  signals:
   void insertRequested(const QString& chain);
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
+  void insert(const QModelIndex& index);
+
   VariablesModel* model_ = nullptr;
   QLineEdit* filter_ = nullptr;
   QTreeView* view_ = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "gui/window/mainwindow.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -134,7 +135,7 @@ void MainWindow::createMenus() {
   copyResult->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   QAction* insertResult = editMenu->addAction(tr("&Insert Result into Input"), this, &MainWindow::insertNewestResult);
   insertResult->setObjectName(QStringLiteral("actionInsertResult"));
-  QAction* clearInput = editMenu->addAction(tr("C&lear Input"), input_, &QLineEdit::clear);
+  QAction* clearInput = editMenu->addAction(tr("C&lear Input"), this, &MainWindow::escape);
   clearInput->setObjectName(QStringLiteral("actionClearInput"));
   clearInput->setShortcut(QKeySequence(Qt::Key_Escape));
   editMenu->addSeparator();
@@ -157,6 +158,13 @@ void MainWindow::createMenus() {
   plotAction_->setCheckable(true);
   plotAction_->setShortcut(QKeySequence(Qt::Key_F8));
   connect(plotAction_, &QAction::toggled, this, [this](bool shown) { showPlot(shown); });
+  viewMenu->addSeparator();
+  QAction* nextPane = viewMenu->addAction(tr("&Next Pane"), this, [this] { panes_.move(1); });
+  nextPane->setObjectName(QStringLiteral("actionNextPane"));
+  nextPane->setShortcut(QKeySequence(Qt::Key_F6));
+  QAction* previousPane = viewMenu->addAction(tr("P&revious Pane"), this, [this] { panes_.move(-1); });
+  previousPane->setObjectName(QStringLiteral("actionPreviousPane"));
+  previousPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
   // Closed with its own button, the panel unchecks the menu item; hidden
   // with the window as it closes, it stays as the user left it.
   connect(variablesDock_, &QDockWidget::visibilityChanged, variablesAction_, [this](bool) {
@@ -176,6 +184,64 @@ void MainWindow::createMenus() {
   menuBar()->insertMenu(ui->menuHelp->menuAction(), fileMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), editMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), viewMenu);
+  createKeyboard({fileMenu, editMenu, viewMenu, ui->menuHelp});
+}
+
+// Every command from the keyboard, wherever the keyboard is: the panes in
+// turn, and in a floating panel the menus' shortcuts and their Alt letters
+// as in the window.
+void MainWindow::createKeyboard(const QList<QMenu*>& menus) {
+  panes_.add(input_, [this] { return input_; });
+  panes_.add(console_, [this] { return console_; });
+  panes_.add(variablesDock_, [this]() -> QWidget* { return variables_ != nullptr ? variables_->focusTarget() : nullptr; });
+  panes_.add(plotDock_, [this]() -> QWidget* { return plot_ != nullptr ? plot_->focusTarget() : nullptr; });
+
+  // The Help menu's title has no letter of its own: Alt+H opens it all the
+  // same.
+  const auto openMenu = [this](QMenu* menu) {
+    activateWindow();
+    menuBar()->setActiveAction(menu->menuAction());
+  };
+  auto* help = new QAction(this);
+  help->setShortcut(QKeySequence(Qt::ALT | Qt::Key_H));
+  connect(help, &QAction::triggered, this, [openMenu, this] { openMenu(ui->menuHelp); });
+  addAction(help);
+
+  QList<QAction*> commands;
+  for (const QMenu* menu : menus) {
+    for (QAction* action : menu->actions()) {
+      if (!action->shortcut().isEmpty()) commands << action;
+    }
+  }
+  for (QDockWidget* dock : {variablesDock_, plotDock_}) {
+    // The same actions: one shortcut each, whichever window has the keyboard.
+    dock->addActions(commands);
+    // A floating panel is a window of its own, without the menu bar.
+    QList<QAction*> menuKeys;
+    for (QMenu* menu : menus) {
+      const QChar letter = menu == ui->menuHelp ? QLatin1Char('H') : menu->title().at(menu->title().indexOf(QLatin1Char('&')) + 1);
+      auto* key = new QAction(dock);
+      key->setShortcut(QKeySequence(QStringLiteral("Alt+") + letter.toUpper()));
+      connect(key, &QAction::triggered, this, [openMenu, menu] { openMenu(menu); });
+      menuKeys << key;
+    }
+    dock->addActions(menuKeys);
+    const auto follow = [menuKeys](bool floating) {
+      for (QAction* key : menuKeys) key->setEnabled(floating);
+    };
+    follow(dock->isFloating());
+    connect(dock, &QDockWidget::topLevelChanged, this, follow);
+  }
+}
+
+void MainWindow::escape() {
+  if (PaneFocus::holdsFocus(variablesDock_) || PaneFocus::holdsFocus(plotDock_)) {
+    PaneFocus::focus(input_);
+  } else if (input_->completionPopup()->isVisible()) {
+    input_->completionPopup()->hide();
+  } else {
+    input_->clear();
+  }
 }
 
 // The Variables and Plot panels: hidden at first, F9 and F8 show and hide

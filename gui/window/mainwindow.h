@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "gui/keypad/keypad.h"
+#include "gui/window/panefocus.h"
 #include "gui/window/windowlayout.h"
 
 class ConsoleView;
@@ -17,6 +18,7 @@ class PlotPanel;
 class PreviewLabel;
 class QAction;
 class QDockWidget;
+class QMenu;
 class Session;
 class SessionFiles;
 class TroubleNote;
@@ -66,6 +68,10 @@ class MainWindow : public QMainWindow {
 
  private:
   void createMenus();
+  void createKeyboard(const QList<QMenu*>& menus);
+  // Escape: back to the input line from a panel; else the list of names
+  // closes, or else the line is cleared.
+  void escape();
   void nameForScreenReaders();
   void createDocks();
   void showVariables(bool shown);
@@ -86,6 +92,7 @@ class MainWindow : public QMainWindow {
   Session* session_;
   SessionFiles* files_;
   WindowLayout layout_{*this};
+  PaneFocus panes_;
   TroubleNote* troubles_;
 
   InputLine* input_ = nullptr;

@@ -110,6 +110,9 @@ class StopOnce : public QObject {
   bool stopped_ = false;
 };
 
+struct Window;
+void PaneFocusBack(Window& w);
+
 struct Window {
   MainWindow window;
   InputLine* line = window.findChild<InputLine*>(QStringLiteral("lineEdit"));
@@ -123,6 +126,13 @@ struct Window {
   QStringList lines() const { return consoleLines(*console); }
   QColor colorOf(const QString& text) const { return consoleColorOf(*console, text); }
 };
+
+// The keyboard in the input line, its window active.
+void PaneFocusBack(Window& w) {
+  w.window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&w.window));
+  w.line->setFocus();
+}
 
 }  // namespace
 
@@ -1301,6 +1311,105 @@ class TestMainWindow : public QObject {
     const QByteArray expected = QString::fromUtf8(spelled.data(), qsizetype(spelled.size())).toLatin1();
     QCOMPARE(QByteArray::fromStdString(script::toSource(std::string_view(utf8.constData(), std::size_t(utf8.size())))),
              expected);
+  }
+
+  // Where the keyboard and the text end up after a sequence of keys, each
+  // sent where the keyboard is, with both panels shown (docked or
+  // floating) and "1+" typed. A step is a key, "shift+", "alt+" or "ctrl+"
+  // before it as needed.
+  void everyPaneIsReachedByKeys_data() {
+    QTest::addColumn<bool>("floating");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<QString>("text");
+    for (const bool floating : {false, true}) {
+      const auto row = [floating](const char* name) -> QTestData& {
+        return QTest::addRow("%s, %s", floating ? "floating" : "docked", name) << floating;
+      };
+      row("F6 to the console") << QStringList{"F6"} << "textEdit" << "1+";
+      row("F6 to the Variables filter") << QStringList{"F6", "F6"} << "variablesFilter" << "1+";
+      row("F6 to the plot") << QStringList{"F6", "F6", "F6"} << "plotExpression" << "1+";
+      row("F6 round again") << QStringList{"F6", "F6", "F6", "F6"} << "lineEdit" << "1+";
+      row("Shift+F6 back to the plot") << QStringList{"shift+F6"} << "plotExpression" << "1+";
+      row("Escape from the plot") << QStringList{"shift+F6", "Escape"} << "lineEdit" << "1+";
+      row("Escape from the tree") << QStringList{"F6", "F6", "Tab", "Escape"} << "lineEdit" << "1+";
+      row("F9 from the plot hides the Variables panel")
+          << QStringList{"shift+F6", "F9", "shift+F6"} << "textEdit" << "1+";
+      row("Escape in the line clears it") << QStringList{"Escape"} << "lineEdit" << "";
+      row("Alt letters never type") << QStringList{"alt+X", "alt+2"} << "lineEdit" << "1+";
+      row("Escape closes the list first") << QStringList{"s", "q", "Escape"} << "lineEdit" << "1+sq";
+      row("and then clears the line") << QStringList{"s", "q", "Escape", "Escape"} << "lineEdit" << "";
+    }
+  }
+  void everyPaneIsReachedByKeys() {
+    QFETCH(bool, floating);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, focus);
+    QFETCH(QString, text);
+    Window w;
+    w.window.show();
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QTest::keyClick(w.line, Qt::Key_F9);
+    QTest::keyClick(w.line, Qt::Key_F8);
+    for (auto* dock : w.window.findChildren<QDockWidget*>()) dock->setFloating(floating);
+    PaneFocusBack(w);
+    QTest::keyClicks(w.line, QStringLiteral("1+"));
+    // Without a window manager, a list of names that closes leaves no
+    // window active: the keys then go to the line, which had them before.
+    const auto focused = [&w] {
+      return QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : static_cast<QWidget*>(w.line);
+    };
+    for (const QString& step : keys) {
+      QWidget* target = QApplication::activePopupWidget() != nullptr ? QApplication::activePopupWidget() : focused();
+      const QKeySequence sequence(step);
+      const QKeyCombination combination = sequence[0];
+      QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(focused()->objectName(), focus);
+    QCOMPARE(w.line->text(), text);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+  }
+
+  // Alt and a menu's letter opens that menu, Help's too, also from a
+  // floating panel; nothing is typed.
+  void altOpensEveryMenu_data() {
+    QTest::addColumn<bool>("fromPanel");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("menu");
+    for (const bool fromPanel : {false, true}) {
+      const char* where = fromPanel ? "from the floating plot" : "from the line";
+      QTest::addRow("File %s", where) << fromPanel << int(Qt::Key_F) << "menuFile";
+      QTest::addRow("Edit %s", where) << fromPanel << int(Qt::Key_E) << "menuEdit";
+      QTest::addRow("View %s", where) << fromPanel << int(Qt::Key_V) << "menuView";
+      QTest::addRow("Help %s", where) << fromPanel << int(Qt::Key_H) << "menuHelp";
+    }
+  }
+  void altOpensEveryMenu() {
+    QFETCH(bool, fromPanel);
+    QFETCH(int, key);
+    QFETCH(QString, menu);
+    Window w;
+    w.window.show();
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    QWidget* target = w.line;
+    if (fromPanel) {
+      QTest::keyClick(w.line, Qt::Key_F8);
+      auto* dock = w.window.findChild<QDockWidget*>(QStringLiteral("plot"));
+      dock->setFloating(true);
+      dock->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(dock));
+      target = dock->findChild<QLineEdit*>(QStringLiteral("plotFrom"));
+      target->setFocus();
+    }
+    const QString before = qobject_cast<QLineEdit*>(target)->text();
+    QTest::keyClick(target, Qt::Key(key), Qt::AltModifier);
+    QTRY_VERIFY(QApplication::activePopupWidget() != nullptr);
+    QCOMPARE(QApplication::activePopupWidget()->objectName(), menu);
+    QCOMPARE(qobject_cast<QLineEdit*>(target)->text(), before);
+    QApplication::activePopupWidget()->close();
   }
 
   void tabNeverLeavesTheInputLine() {
