@@ -13,7 +13,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QSignalBlocker>
-#include <QStringListModel>
+#include <QHeaderView>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QToolTip>
 #include <algorithm>
 #include <memory>
@@ -50,8 +52,21 @@ InputLine::InputLine(QWidget* parent) : QLineEdit(parent) {
     if (text().size() <= maxInputLength) acceptedCursor_ = position;
   });
 
-  completions_ = new QStringListModel(this);
+  completions_ = new QStandardItemModel(0, 2, this);
   completer_ = new QCompleter(completions_, this);
+  // A list of two columns: the name, and what it is in grey.
+  auto* list = new QTreeView;
+  list->setObjectName(QStringLiteral("completionList"));
+  list->setAccessibleName(tr("Names"));
+  list->setHeaderHidden(true);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  completer_->setPopup(list);
+  // Set once the list has the model's columns.
+  list->header()->setStretchLastSection(true);
+  list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
   completer_->setWidget(this);
   completer_->setCaseSensitivity(Qt::CaseSensitive);
   completer_->setModelSorting(QCompleter::CaseSensitivelySortedModel);
@@ -228,7 +243,7 @@ void InputLine::contextMenuEvent(QContextMenuEvent* event) {
 // The names that complete the word before the cursor: members of the value
 // a chain names after "chain.", global names otherwise; nothing inside a
 // number. Sorted, so that a name typed exactly comes first.
-QStringList InputLine::offersAtCursor() {
+QStringList InputLine::offersAtCursor(QString& chain) {
   const QString line = text();
   const qsizetype cursor = cursorPosition();
   qsizetype start = cursor;
@@ -241,8 +256,8 @@ QStringList InputLine::offersAtCursor() {
   const bool afterDot = start > 0 && line.at(start - 1) == QLatin1Char('.');
   const bool inNumber = (!prefix.isEmpty() && prefix.at(0).isDigit()) ||
                         (afterDot && start > 1 && line.at(start - 2).isDigit());
+  chain.clear();
   if (inNumber || (!afterDot && prefix.isEmpty()) || !names_) return {};
-  QString chain;
   if (afterDot) {
     qsizetype chainStart = start - 1;
     while (chainStart > 0 && (isWordChar(line.at(chainStart - 1)) || line.at(chainStart - 1) == QLatin1Char('.'))) {
@@ -262,7 +277,8 @@ QStringList InputLine::offersAtCursor() {
 // single name is taken at once.
 void InputLine::offerCompletions(bool onTab) {
   QAbstractItemView* popup = completer_->popup();
-  const QStringList offers = offersAtCursor();
+  QString chain;
+  const QStringList offers = offersAtCursor(chain);
   const bool completes =
       std::any_of(offers.cbegin(), offers.cend(), [this](const QString& name) { return name != completionPrefix_; });
   if (!completes) {
@@ -274,7 +290,14 @@ void InputLine::offerCompletions(bool onTab) {
     acceptCompletion(offers.first());
     return;
   }
-  completions_->setStringList(offers);
+  completions_->setRowCount(0);
+  const QColor grey = palette().color(QPalette::PlaceholderText);
+  for (const QString& name : offers) {
+    auto* description = new QStandardItem(describe_ ? describe_(chain, name) : QString());
+    description->setForeground(grey);
+    description->setToolTip(description->text());
+    completions_->appendRow({new QStandardItem(name), description});
+  }
   completer_->setCompletionPrefix(completionPrefix_);
   completer_->complete();
   popup->setCurrentIndex(QModelIndex());
@@ -299,7 +322,8 @@ bool InputLine::eventFilter(QObject* watched, QEvent* event) {
     return QLineEdit::eventFilter(watched, event);
   }
   QAbstractItemView* popup = completer_->popup();
-  const QModelIndex current = popup->currentIndex();
+  // The name, whichever column was picked.
+  const QModelIndex current = popup->currentIndex().siblingAtColumn(0);
   switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Tab: {
       const QModelIndex chosen = current.isValid() ? current : popup->model()->index(0, 0);

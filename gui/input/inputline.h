@@ -11,7 +11,7 @@
 
 class QAbstractItemView;
 class QCompleter;
-class QStringListModel;
+class QStandardItemModel;
 
 class InputLine : public QLineEdit {
   Q_OBJECT
@@ -27,12 +27,16 @@ class InputLine : public QLineEdit {
   // `chain` names ("o.a" before "o.a.pre"), or the global names when
   // `chain` is empty.
   using NameSource = std::function<QStringList(const QString& chain, const QString& prefix)>;
+  // What is shown beside an offered name: what a built-in is for, or the
+  // kind and value of the session's own.
+  using NameDescriber = std::function<QString(const QString& chain, const QString& name)>;
 
   explicit InputLine(QWidget* parent = nullptr);
   ~InputLine() override;
 
   InputHistory& history() { return history_; }
   void setNameSource(NameSource source) { names_ = std::move(source); }
+  void setNameDescriber(NameDescriber describer) { describe_ = std::move(describer); }
   QAbstractItemView* completionPopup() const;
 
   // The line as it is to be evaluated; the line is cleared, with a fresh
@@ -69,17 +73,19 @@ class InputLine : public QLineEdit {
   void refuseOverlong();
   void textChangedHere(const QString& text);
   void pasteText(const QString& text);
-  QStringList offersAtCursor();
+  QStringList offersAtCursor(QString& chain);
   void offerCompletions(bool onTab);
   void acceptCompletion(const QString& completion);
 
   InputHistory history_;
   NameSource names_;
+  NameDescriber describe_;
   // The line as it was before the last change, and its cursor.
   QString accepted_;
   int acceptedCursor_ = 0;
   QCompleter* completer_ = nullptr;
-  QStringListModel* completions_ = nullptr;
+  // The names offered, each with its description beside it.
+  QStandardItemModel* completions_ = nullptr;
   // The word being completed, and the line and cursor when it was offered.
   QString completionPrefix_;
   QString completionText_;

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <utility>
 
+#include "frontend/builtins.h"
 #include "frontend/completion.h"
 #include "gui/enginetext.h"
 
@@ -112,4 +113,9 @@ QStringList Session::completions(const QString& chain, const QString& prefix, st
     names.append(fromEngine(name));
   }
   return names;
+}
+
+QString Session::describe(const QString& chain, const QString& name) {
+  return fromEngine(
+      frontend::describeName(*interpreter_, chain.toLatin1().toStdString(), name.toLatin1().toStdString()));
 }

@@ -45,6 +45,9 @@ class Session : public QObject {
   // The names that complete `prefix`: global ones, or the members of the
   // value `chain` names; at most `most`.
   QStringList completions(const QString& chain, const QString& prefix, std::size_t most);
+  // What a completion shows beside `name`, a member of what `chain` names
+  // or a global name.
+  QString describe(const QString& chain, const QString& name);
 
   // Set once exit or quit has run: the session is ending.
   bool quitting() const { return quitting_; }

@@ -10,23 +10,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "frontend/builtins.h"
 #include "gui/enginetext.h"
 #include "script/interpreter/interpreter.h"
 #include "script/runtime/natives.h"
-
-namespace {
-
-QString kindName(const script::Value& value) {
-  switch (value.kind) {
-    case script::ValueKind::Undefined: return QStringLiteral("Undefined");
-    case script::ValueKind::Number: return QStringLiteral("Number");
-    case script::ValueKind::Function: return QStringLiteral("Function");
-    case script::ValueKind::Object: return QStringLiteral("Object");
-  }
-  return QString();
-}
-
-}  // namespace
 
 VariablesModel::VariablesModel(script::Interpreter& interpreter, std::vector<std::string> builtIns, QObject* parent)
     : QAbstractItemModel(parent),
@@ -178,7 +165,7 @@ QVariant VariablesModel::data(const QModelIndex& index, int role) const {
   const script::Value* value = valueOf(*node);
   if (value == nullptr) return {};
   switch (index.column()) {
-    case KindColumn: return kindName(*value);
+    case KindColumn: return fromEngine(frontend::kindName(*value));
     case TextColumn: {
       const std::string text = script::printText(*value);
       return fromEngine(text);

@@ -58,6 +58,7 @@ MainWindow::MainWindow(QWidget* parent)
   input_->setNameSource([this](const QString& chain, const QString& prefix) {
     return session_->completions(chain, prefix, InputLine::mostOffered);
   });
+  input_->setNameDescriber([this](const QString& chain, const QString& name) { return session_->describe(chain, name); });
   console_->setKeyboardTarget(input_);
   connect(console_, &ConsoleView::insertRequested, this, &MainWindow::insertIntoInput);
 

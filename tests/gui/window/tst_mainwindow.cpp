@@ -1213,14 +1213,17 @@ class TestMainWindow : public QObject {
   }
 
   // What the completer offers after typing `typed` at the end of the line.
-  static QStringList offers(Window& w, const QString& typed) {
+  // Each with what is shown beside it when `described`.
+  static QStringList offers(Window& w, const QString& typed, bool described = false) {
     w.line->clear();
     QTest::keyClicks(w.line, typed);
     auto* completer = w.window.findChild<QCompleter*>();
     if (completer == nullptr || !completer->popup()->isVisible()) return {};
     QStringList out;
-    for (int row = 0; row < completer->completionModel()->rowCount(); ++row) {
-      out << completer->completionModel()->index(row, 0).data().toString();
+    const QAbstractItemModel* model = completer->completionModel();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      out << model->index(row, 0).data().toString() +
+                 (described ? QStringLiteral(" | ") + model->index(row, 1).data().toString() : QString());
     }
     return out;
   }
@@ -1240,6 +1243,12 @@ class TestMainWindow : public QObject {
     QCOMPARE(offers(w, QStringLiteral("1.5e")), QStringList());
     QCOMPARE(offers(w, QStringLiteral("2e")), QStringList());
     QCOMPARE(offers(w, QStringLiteral("nothing.")), QStringList());
+    // Each explains itself: a built-in what it is for, the session's own
+    // names their kind and value.
+    QCOMPARE(offers(w, QStringLiteral("si"), true),
+             QStringList({"sin | sine of an angle in radians", "sinh | hyperbolic sine", "sinus | Number: 3"}));
+    QCOMPARE(offers(w, QStringLiteral("o."), true),
+             QStringList({"alpha | Number: 1", "beta | Undefined: <UNDEFINED>"}));
   }
 
   // Enter evaluates the line as typed while names are offered: "r" is not
