@@ -72,10 +72,16 @@ void VariablesModel::fillGlobals() {
   group->parent = root_.get();
   group->name = tr("Built-in");
   group->fetched = true;
-  interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value&) {
-    if (!filter_.isEmpty() && !fromEngine(name).contains(filter_, Qt::CaseInsensitive)) return;
+  interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
     const bool builtIn = std::binary_search(builtIns_.begin(), builtIns_.end(), name);
-    add(builtIn ? *group : *root_, name);
+    Node& under = builtIn ? *group : *root_;
+    if (matches(name)) {
+      add(under, name);
+      return;
+    }
+    // A name that does not match is shown when a member of it does.
+    add(under, name);
+    if (!addMatches(*under.children.back(), value)) under.children.pop_back();
   });
   group_ = nullptr;
   if (!group->children.empty()) {
@@ -83,6 +89,65 @@ void VariablesModel::fillGlobals() {
     group_ = group.get();
     root_->children.push_back(std::move(group));
   }
+}
+
+bool VariablesModel::matches(std::string_view name) const {
+  return filter_.isEmpty() || fromEngine(name).contains(filter_, Qt::CaseInsensitive);
+}
+
+// Depth first without recursion, however deep the members go; at most
+// `mostSearched` members are looked at, so that a huge tree cannot stall
+// typing in the filter.
+bool VariablesModel::addMatches(Node& node, const script::Value& value) {
+  if (filter_.isEmpty()) return false;
+  constexpr std::size_t mostSearched = 100'000;
+  std::size_t searched = 0;
+  struct Frame {
+    Node* node;
+    const script::Value* value;
+    script::Members::const_iterator next;
+  };
+  std::vector<Frame> frames{{&node, &value, value.members.begin()}};
+  node.fetched = true;
+  node.holdsMatches = true;
+  while (!frames.empty()) {
+    Frame& frame = frames.back();
+    if (frame.next == frame.value->members.end() || searched >= mostSearched) {
+      Node* done = frame.node;
+      frames.pop_back();
+      // A member that leads to no match goes again; it was the last added.
+      if (done->children.empty() && !frames.empty()) frames.back().node->children.pop_back();
+      continue;
+    }
+    const auto& [name, member] = *frame.next++;
+    ++searched;
+    const std::string_view key(name);
+    if (matches(key)) {
+      add(*frame.node, key);
+    } else if (!member.members.empty()) {
+      add(*frame.node, key);
+      Node* child = frame.node->children.back().get();
+      child->fetched = true;
+      child->holdsMatches = true;
+      frames.push_back({child, &member, member.members.begin()});
+    }
+  }
+  return !node.children.empty();
+}
+
+QModelIndexList VariablesModel::holdingMatches() const {
+  QModelIndexList found;
+  std::vector<const Node*> pending{root_.get()};
+  while (!pending.empty()) {
+    const Node* node = pending.back();
+    pending.pop_back();
+    for (const auto& child : node->children) {
+      if (!child->holdsMatches) continue;
+      found.append(createIndex(child->row, 0, child.get()));
+      pending.push_back(child.get());
+    }
+  }
+  return found;
 }
 
 void VariablesModel::fillMembers(Node& node) {
@@ -211,8 +276,7 @@ VariablesPanel::VariablesPanel(script::Interpreter& interpreter, std::vector<std
 
   connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
     model_->setFilter(text);
-    // While filtering, the matching built-in names are shown, not folded away.
-    if (!text.isEmpty()) view_->expand(model_->builtInGroup());
+    openMatches();
   });
   connect(view_, &QTreeView::doubleClicked, this, &VariablesPanel::insert);
   view_->installEventFilter(this);
@@ -239,10 +303,18 @@ VariablesPanel::~VariablesPanel() { view_->setModel(nullptr); }
 
 QWidget* VariablesPanel::focusTarget() const { return filter_; }
 
+// While filtering, the matching built-in names are shown, not folded
+// away, and so is every member found, under the objects that hold it.
+void VariablesPanel::openMatches() {
+  if (filter_->text().isEmpty()) return;
+  view_->expand(model_->builtInGroup());
+  for (const QModelIndex& holding : model_->holdingMatches()) view_->expand(holding);
+}
+
 void VariablesPanel::refresh(bool shown) {
   if (shown) {
     model_->refresh();
-    if (!filter_->text().isEmpty()) view_->expand(model_->builtInGroup());
+    openMatches();
   } else {
     model_->clear();
   }

@@ -38,8 +38,11 @@ class VariablesModel : public QAbstractItemModel {
   void refresh();
   // Empties the tree (while nobody looks at it, instead of a refresh).
   void clear();
-  // Shows only the global names that contain `filter`, in any case.
+  // Shows only the names that contain `filter`, in any case: global names,
+  // and members at any depth, each under the objects that hold it.
   void setFilter(const QString& filter);
+  // The rows that hold a member the filter found, to be shown open.
+  QModelIndexList holdingMatches() const;
 
   // The chain of names that reaches this row ("o.a.b"); empty for the group.
   QString chain(const QModelIndex& index) const;
@@ -67,6 +70,8 @@ class VariablesModel : public QAbstractItemModel {
     std::string key;
     bool isValue = false;
     bool fetched = false;
+    // Filled by the filter with the members that lead to a match only.
+    bool holdsMatches = false;
     std::vector<std::unique_ptr<Node>> children;
   };
   Node* nodeOf(const QModelIndex& index) const;
@@ -74,6 +79,10 @@ class VariablesModel : public QAbstractItemModel {
   const script::Value* valueOf(const Node& node) const;
   static void add(Node& node, std::string_view key);
   void fillGlobals();
+  bool matches(std::string_view name) const;
+  // Adds under `node` the members of `value` that match, and the chains of
+  // members that lead to one; whether it found any.
+  bool addMatches(Node& node, const script::Value& value);
   void fillMembers(Node& node);
 
   script::Interpreter& interpreter_;
@@ -106,6 +115,7 @@ class VariablesPanel : public QWidget {
 
  private:
   void insert(const QModelIndex& index);
+  void openMatches();
 
   VariablesModel* model_ = nullptr;
   QLineEdit* filter_ = nullptr;

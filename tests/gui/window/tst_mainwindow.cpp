@@ -1533,6 +1533,33 @@ class TestMainWindow : public QObject {
     filter->clear();
     w.enter(QStringLiteral("sinus"));  // the tree follows the session while filtered or not
     QCOMPARE(model->rowCount(), 3);
+    // Members match at any depth, shown open under the objects that hold
+    // them; what leads to no match is left out.
+    w.enter(QStringLiteral("o = Object()"));
+    w.enter(QStringLiteral("o.inner.width = 3"));
+    w.enter(QStringLiteral("o.other = 1"));
+    w.enter(QStringLiteral("o.sub.deeper = 2"));
+    filter->setText(QStringLiteral("WIDTH"));
+    QCOMPARE(model->rowCount(), 1);
+    const QModelIndex o = model->index(0, 0);
+    QCOMPARE(o.data().toString(), QStringLiteral("o"));
+    QVERIFY(view->isExpanded(o));
+    QCOMPARE(model->rowCount(o), 1);
+    const QModelIndex inner = model->index(0, 0, o);
+    QCOMPARE(inner.data().toString(), QStringLiteral("inner"));
+    QVERIFY(view->isExpanded(inner));
+    QCOMPARE(model->rowCount(inner), 1);
+    QCOMPARE(model->index(0, 2, inner).data().toString(), QStringLiteral("3"));
+    w.enter(QStringLiteral("o.sub.widths = 4"));  // followed while filtered
+    QCOMPARE(model->rowCount(model->index(0, 0)), 2);
+    // A name that matches itself opens into all its members.
+    filter->setText(QStringLiteral("inner"));
+    const QModelIndex found = model->index(0, 0, model->index(0, 0));
+    QCOMPARE(found.data().toString(), QStringLiteral("inner"));
+    QVERIFY(!view->isExpanded(found));
+    view->expand(found);
+    QCoreApplication::processEvents();
+    QCOMPARE(model->rowCount(found), 1);
   }
 
   // Showing the panel in a narrow window keeps the window's size.
