@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "gui/console/consoleview.h"
@@ -299,6 +300,17 @@ void MainWindow::startAfresh() {
   plot_ = nullptr;
 }
 
+QSize MainWindow::firstStartSize() const {
+  constexpr int consoleLines = 16;
+  constexpr int consoleColumns = 44;
+  const QFontMetrics console(console_->font());
+  const QSize least = minimumSizeHint();
+  // What the console needs beyond the least it takes.
+  const int extraHeight = std::max(0, consoleLines * console.lineSpacing() - console_->minimumSizeHint().height());
+  const int width = std::max(least.width(), consoleColumns * console.averageCharWidth());
+  return {width, least.height() + extraHeight};
+}
+
 WindowLayout::Panels MainWindow::panelsShown() const {
   return {!variablesDock_->isHidden(), !plotDock_->isHidden()};
 }
@@ -348,6 +360,7 @@ void MainWindow::on_actionAbout_triggered() {
 
 void MainWindow::restoreLayout(const QString& folder) {
   const WindowLayout::Panels shown = layout_.restore(folder);
+  if (!layout_.geometryRestored()) resize(firstStartSize());
   if (shown.variables == variablesDock_->isHidden()) showVariables(shown.variables);
   if (shown.plot == plotDock_->isHidden()) showPlot(shown.plot, false);
   // The menu says what is shown, the layout's panels too.

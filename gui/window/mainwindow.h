@@ -80,6 +80,9 @@ class MainWindow : public QMainWindow {
   void showPlot(bool shown, bool focus = true);
   void makePlotPanel();
   WindowLayout::Panels panelsShown() const;
+  // The size of a first start: the console shows a good number of lines
+  // above the whole keypad.
+  QSize firstStartSize() const;
   // A fresh session started: the console and the panels follow it.
   void startAfresh();
   // The session changed: the panels shown read it again.

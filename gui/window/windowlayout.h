@@ -33,6 +33,8 @@ class WindowLayout {
   // fitted onto the screen, centred when it was off it.
   void fitOntoScreen();
   bool restored() const { return !stateFile_.isEmpty(); }
+  // Whether restore() found the window's size and place (not a first start).
+  bool geometryRestored() const { return placeRestored_; }
   // The file the layout is kept in; empty until restore().
   QString stateFile() const { return stateFile_; }
   void save(const Panels& shown) const;

@@ -44,6 +44,7 @@
 #include "tests/gui/consoletext.h"
 #include "gui/console/consoleview.h"
 #include "gui/input/inputhistory.h"
+#include "gui/keypad/keypad.h"
 #include "gui/input/inputline.h"
 #include "gui/plot/plotpanel.h"
 #include "gui/session/session.h"
@@ -1585,6 +1586,25 @@ class TestMainWindow : public QObject {
     QCoreApplication::processEvents();
     QVERIFY(dock->isVisible() && !dock->isFloating());
     QCOMPARE(w.window.size(), QSize(900, 520));
+  }
+
+  // A first start shows at least fifteen lines of the console above the
+  // whole keypad.
+  void firstStartShowsFifteenLines() {
+    QTemporaryDir folder;
+    Window w;
+    w.window.restoreLayout(folder.path());
+    w.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w.window));
+    const int lines = w.console->viewport()->height() / QFontMetrics(w.console->font()).lineSpacing();
+    QVERIFY2(lines >= 15, qPrintable(QString::number(lines)));
+    QVERIFY(w.window.height() <= 600);
+    const auto buttons = w.window.findChild<Keypad*>()->findChildren<QPushButton*>();
+    QCOMPARE(buttons.size(), 24);
+    for (const QPushButton* button : buttons) {
+      QCOMPARE(button->visibleRegion().boundingRect().size(), button->size());
+      QVERIFY(button->height() >= button->minimumSizeHint().height());
+    }
   }
 
   void layoutSurvivesARestart() {
