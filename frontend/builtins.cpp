@@ -74,6 +74,20 @@ const BuiltIn* builtIn(std::string_view name) {
   return found != table.end() && found->name == name ? &*found : nullptr;
 }
 
+std::string manualEntries() {
+  std::string text;
+  for (const BuiltIn& entry : table) {
+    text += "### ";
+    text += entry.name;
+    text += "\n\n`";
+    text += entry.use;
+    text += "`: ";
+    text += entry.description;
+    text += "\n\n";
+  }
+  return text;
+}
+
 std::string_view kindName(const script::Value& value) {
   switch (value.kind) {
     case script::ValueKind::Undefined: return "Undefined";

@@ -26,6 +26,10 @@ std::span<const BuiltIn> builtIns();
 // The built-in `name`, or null.
 const BuiltIn* builtIn(std::string_view name);
 
+// Each built-in name's entry for the manual, in Markdown: a level-three
+// heading with the name, then how it is used and what it is for.
+std::string manualEntries();
+
 // A value's kind as the Variables panel names it: "Number", "Object",
 // "Function" or "Undefined".
 std::string_view kindName(const script::Value& value);

@@ -64,6 +64,9 @@ InputLine::InputLine(QWidget* parent) : QLineEdit(parent) {
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   completer_->setPopup(list);
+  connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { describeOffer(current.isValid() ? current : completer_->popup()->model()->index(0, 0)); });
+  list->installEventFilter(this);
   // Set once the list has the model's columns.
   list->header()->setStretchLastSection(true);
   list->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
@@ -79,7 +82,6 @@ InputLine::InputLine(QWidget* parent) : QLineEdit(parent) {
   connect(this, &QLineEdit::textEdited, this, [this] { offerCompletions(false); });
   // Keys reach the list while it is open; Tab, Enter and Escape are decided
   // here, before the completer's own handling.
-  completer_->popup()->installEventFilter(this);
 }
 
 InputLine::~InputLine() = default;
@@ -296,11 +298,28 @@ void InputLine::offerCompletions(bool onTab) {
     auto* description = new QStandardItem(describe_ ? describe_(chain, name) : QString());
     description->setForeground(grey);
     description->setToolTip(description->text());
-    completions_->appendRow({new QStandardItem(name), description});
+    auto* offered = new QStandardItem(name);
+    // A screen reader says the name with what it is.
+    offered->setAccessibleText(description->text().isEmpty() ? name : name + QStringLiteral(": ") + description->text());
+    completions_->appendRow({offered, description});
   }
   completer_->setCompletionPrefix(completionPrefix_);
   completer_->complete();
   popup->setCurrentIndex(QModelIndex());
+  describeOffer(popup->model()->index(0, 0));
+}
+
+// The list is a window of its own, which a screen reader does not walk:
+// the line itself says which name is offered (the highlighted one, or the
+// first) and what it is, and goes back to its own description when the
+// list closes.
+void InputLine::describeOffer(const QModelIndex& offered) {
+  if (!ownDescription_) ownDescription_ = accessibleDescription();
+  const QModelIndex name = offered.siblingAtColumn(0);
+  const int count = completer_->popup()->model()->rowCount();
+  setAccessibleDescription(
+      !name.isValid() ? *ownDescription_
+                      : tr("%1 names offered: %2").arg(count).arg(name.data(Qt::AccessibleTextRole).toString()));
 }
 
 // Puts the chosen name in place of the word it completes, in the line as it
@@ -318,6 +337,9 @@ void InputLine::acceptCompletion(const QString& completion) {
 // arrow keys, and otherwise evaluates the line as typed; Escape closes the
 // list and leaves the line alone.
 bool InputLine::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == completer_->popup() && event->type() == QEvent::Hide && ownDescription_) {
+    setAccessibleDescription(*ownDescription_);
+  }
   if (watched != completer_->popup() || event->type() != QEvent::KeyPress) {
     return QLineEdit::eventFilter(watched, event);
   }

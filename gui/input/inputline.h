@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <functional>
+#include <optional>
 
 #include "gui/input/inputhistory.h"
 
@@ -76,6 +77,7 @@ class InputLine : public QLineEdit {
   QStringList offersAtCursor(QString& chain);
   void offerCompletions(bool onTab);
   void acceptCompletion(const QString& completion);
+  void describeOffer(const QModelIndex& offered);
 
   InputHistory history_;
   NameSource names_;
@@ -90,4 +92,6 @@ class InputLine : public QLineEdit {
   QString completionPrefix_;
   QString completionText_;
   qsizetype completionCursor_ = 0;
+  // The line's description for a screen reader while no name is offered.
+  std::optional<QString> ownDescription_;
 };

@@ -18,7 +18,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "frontend/builtins.h"
 #include "gui/console/consoleview.h"
+#include "gui/help/manual.h"
 #include "gui/input/inputline.h"
 #include "gui/keypad/keyeffects.h"
 #include "gui/plot/plotpanel.h"
@@ -183,6 +185,13 @@ void MainWindow::createMenus() {
   quit->setObjectName(QStringLiteral("actionQuit"));
   quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
   quit->setMenuRole(QAction::QuitRole);
+  // The manual first in the Help menu, before About.
+  auto* manual = new QAction(tr("&Manual"), this);
+  manual->setObjectName(QStringLiteral("actionManual"));
+  manual->setShortcut(QKeySequence::HelpContents);
+  connect(manual, &QAction::triggered, this, &MainWindow::showManual);
+  ui->menuHelp->insertAction(ui->actionAbout, manual);
+
   menuBar()->insertMenu(ui->menuHelp->menuAction(), fileMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), editMenu);
   menuBar()->insertMenu(ui->menuHelp->menuAction(), viewMenu);
@@ -389,6 +398,19 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::insertIntoInput(const QString& text) {
   input_->insertChecked(text);
   input_->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::showManual() {
+  if (!manual_) manual_ = std::make_unique<Manual>();
+  // The word at the cursor, or just before it.
+  const QString line = input_->text();
+  const auto isWord = [](QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_')); };
+  qsizetype start = input_->cursorPosition();
+  qsizetype end = start;
+  while (start > 0 && isWord(line.at(start - 1))) --start;
+  while (end < line.size() && isWord(line.at(end))) ++end;
+  const QString word = line.mid(start, end - start);
+  manual_->showAt(frontend::builtIn(word.toStdString()) != nullptr ? word : QString());
 }
 
 void MainWindow::insertNewestResult() {

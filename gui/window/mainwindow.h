@@ -13,6 +13,7 @@
 #include "gui/window/windowlayout.h"
 
 class ConsoleView;
+class Manual;
 class InputLine;
 class PlotPanel;
 class PreviewLabel;
@@ -89,6 +90,9 @@ class MainWindow : public QMainWindow {
   void refreshPanels();
   void insertIntoInput(const QString& text);
   void insertNewestResult();
+  // F1: the manual, at the entry of the built-in name at the input line's
+  // cursor when there is one.
+  void showManual();
 
   std::unique_ptr<Ui::MainWindow> ui;
   std::unique_ptr<Ui::Edit> edit;
@@ -105,6 +109,9 @@ class MainWindow : public QMainWindow {
   VariablesPanel* variables_ = nullptr;  // made when first shown
   QDockWidget* plotDock_ = nullptr;
   PlotPanel* plot_ = nullptr;  // made when first shown
+  // A window of its own, not the window's child, whose commands (Escape)
+  // would reach into it; made when first shown.
+  std::unique_ptr<Manual> manual_;
   QAction* variablesAction_ = nullptr;
   QAction* plotAction_ = nullptr;
   bool aboutOpen_ = false;

@@ -1,8 +1,10 @@
 # SPDX-License-Identifier: MIT
 """Walks the running window's accessible tree through AT-SPI: every button,
-field, menu item and dock must have a name in words; then types 2+3 and
-Enter, reads 5 back from the console through the Text interface, and
-expects the console to have announced the new text."""
+field, menu item and dock must have a name in words; reads the manual that
+F1 opens, follows F6 to the console and reads the descriptions of the names
+completion offers; then types 2+3 and Enter, reads 5 back from the console
+through the Text interface, and expects the console to have announced the
+new text."""
 import subprocess
 import sys
 import time
@@ -65,6 +67,67 @@ def keys(*names):
     time.sleep(0.8)
 
 
+def focus_main():
+    """Gives the keyboard back to the calculator's window (there is no
+    window manager to do it when another window closes)."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^MainWindow$"],
+                           capture_output=True, text=True).stdout.split()
+    if found:
+        subprocess.run(["xdotool", "windowfocus", "--sync", found[0]], check=False)
+    time.sleep(0.5)
+
+
+def everything(app):
+    found = []
+    for i in range(app.childCount):
+        walk(app.getChildAtIndex(i), "", found)
+    return [node for node, _ in found]
+
+
+def text_of(node):
+    try:
+        text = node.queryText()
+    except NotImplementedError:
+        return ""
+    return text.getText(0, text.characterCount)
+
+
+def focused(app):
+    for node in everything(app):
+        if node.getState().contains(pyatspi.STATE_FOCUSED):
+            return node
+    return None
+
+
+def keyboard_paths(app):
+    """The manual, the panes and the completion descriptions, over the bus."""
+    failures = []
+    keys("F1")
+    manuals = [n for n in everything(app) if n.name == "Manual" and "sine of an angle in radians" in text_of(n)]
+    if not manuals:
+        failures.append("manual")
+        print("F1 opened no manual that reads the entry of sin")
+    keys("Escape")
+    focus_main()
+    keys("F6")
+    node = focused(app)
+    if node is None or node.name != "Results":
+        failures.append("F6")
+        print("F6 did not move the keyboard to the console:", node.name if node else None)
+    keys("shift+F6")
+    subprocess.run(["xdotool", "type", "--delay", "50", "si"], check=True)
+    time.sleep(1)
+    # The list is a popup window, which the bus does not walk: the line
+    # says what is offered.
+    line = next((n for n in everything(app) if n.name == "Expression"), None)
+    said = line.description if line is not None else ""
+    if "sin: sine of an angle in radians" not in said:
+        failures.append("completion")
+        print("the input line does not say what the name offered is:", repr(said))
+    keys("Escape", "Escape")
+    return failures
+
+
 def main():
     app = find_application("brantel")
     if app is None:
@@ -75,7 +138,7 @@ def main():
     # with the keyboard alone.
     keys("F9")
     failures += unnamed(app)[1]
-    keys("F9", "alt+e", "Right", "Right", "Return")
+    keys("F9", "alt+e", "Right", "Right", "Down", "Return")
     dialog, dialog_failures = unnamed(app)
     failures += dialog_failures
     if not any(node.name == "Welcome to Brantel Calc" for node, _ in dialog):
@@ -84,6 +147,8 @@ def main():
     keys("Escape")
     for path in sorted(set(failures)):
         print("no name in words:", path)
+    focus_main()
+    failures += keyboard_paths(app)
 
     console = next((n for n, _ in nodes if n.getRole() == pyatspi.ROLE_TEXT and n.name == "Results"), None)
     if console is None:

@@ -37,12 +37,15 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextBrowser>
 #include <QTimer>
 #include <memory>
 
 #include "frontend/sessionfile.h"
 #include "tests/gui/consoletext.h"
 #include "gui/console/consoleview.h"
+#include "frontend/builtins.h"
+#include "gui/help/manual.h"
 #include "gui/input/inputhistory.h"
 #include "gui/keypad/keypad.h"
 #include "gui/input/inputline.h"
@@ -151,8 +154,9 @@ class TestMainWindow : public QObject {
     auto* help = w.window.findChild<QMenu*>(QStringLiteral("menuHelp"));
     QVERIFY(help != nullptr);
     QCOMPARE(help->title(), QStringLiteral("Help"));
-    QCOMPARE(help->actions().size(), 1);
-    QCOMPARE(help->actions().at(0)->text(), QStringLiteral("About"));
+    QCOMPARE(help->actions().size(), 2);
+    QCOMPARE(help->actions().at(0)->text(), QStringLiteral("&Manual"));
+    QCOMPARE(help->actions().at(1)->text(), QStringLiteral("About"));
     QCOMPARE(w.window.menuBar()->actions().size(), 4);
     QCOMPARE(w.window.menuBar()->actions().last(), help->menuAction());
   }
@@ -1126,6 +1130,42 @@ class TestMainWindow : public QObject {
     }
     // Then the folder of the sessions kept, where Open starts.
     QCOMPARE(names, QStringList({"first.calc", "second.calc", "&Sessions Folder\u2026"}));
+  }
+
+  // F1 opens the manual, at the entry of the built-in name at the cursor;
+  // every built-in name has one. Escape closes it.
+  void f1OpensTheManual() {
+    Window w;
+    w.window.show();
+    w.window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.line->setText(QStringLiteral("2*sqrt(9)"));
+    w.line->setCursorPosition(4);
+    QTest::keyClick(w.line, Qt::Key_F1);
+    Manual* manual = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (auto* found = qobject_cast<Manual*>(widget)) manual = found;
+    }
+    QVERIFY(manual != nullptr);
+    QVERIFY(manual->isVisible());
+    QTextBlock at = manual->browser()->textCursor().block();
+    QCOMPARE(at.text(), QStringLiteral("sqrt"));
+    QCOMPARE(at.blockFormat().headingLevel(), 3);
+    QCOMPARE(at.next().text(), QStringLiteral("sqrt(x): square root"));
+    for (const frontend::BuiltIn& entry : frontend::builtIns()) {
+      QVERIFY2(manual->browser()->toPlainText().contains(QString::fromLatin1(entry.use.data(), qsizetype(entry.use.size())) + QStringLiteral(": ")),
+               std::string(entry.name).c_str());
+    }
+    // Elsewhere, from the top.
+    w.line->setText(QStringLiteral("12 + a"));
+    w.window.findChild<QAction*>(QStringLiteral("actionManual"))->trigger();
+    QCOMPARE(manual->browser()->textCursor().position(), 0);
+    QCOMPARE(manual->browser()->document()->begin().text(), QStringLiteral("Brantel Calc manual"));
+    QVERIFY(!manual->browser()->toPlainText().contains(QStringLiteral("<!--")));
+    QVERIFY(QTest::qWaitForWindowActive(manual));
+    QTest::keyClick(manual->browser(), Qt::Key_Escape);
+    QVERIFY(!manual->isVisible());
+    QCOMPARE(w.line->text(), QStringLiteral("12 + a"));
   }
 
   void aboutOpensAParentlessDialog() {
