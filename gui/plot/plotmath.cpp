@@ -43,21 +43,32 @@ Ticks niceTicks(double low, double high, int wanted) {
 }
 
 Ticks fittingTicks(double low, double high, double pixels, int wanted, const std::function<double(double)>& labelWidth) {
-  for (int count = std::max(1, wanted);; --count) {
-    Ticks ticks = niceTicks(low, high, count);
-    bool fits = true;
-    for (std::size_t i = 1; i < ticks.values.size() && fits; ++i) {
-      // Centred under their ticks, with a gap between them.
-      const double apart = fractionOf(ticks.values[i], low, high) * pixels - fractionOf(ticks.values[i - 1], low, high) * pixels;
-      fits = apart >= (labelWidth(ticks.values[i]) + labelWidth(ticks.values[i - 1])) / 2 + 8;
+  if (!std::isfinite(low) || !std::isfinite(high) || !(low < high)) return {};
+  // Centred under their ticks, with a gap between two in the same row.
+  const auto fits = [&](const Ticks& ticks, int rows) {
+    for (std::size_t i = std::size_t(rows); i < ticks.values.size(); ++i) {
+      const double apart = fractionOf(ticks.values[i], low, high) * pixels -
+                           fractionOf(ticks.values[i - std::size_t(rows)], low, high) * pixels;
+      if (apart < (labelWidth(ticks.values[i]) + labelWidth(ticks.values[i - std::size_t(rows)])) / 2 + 8) return false;
     }
-    if (fits) return ticks;
-    if (count == 1) {
-      // Not even two labels fit: one is shown.
-      if (!ticks.values.empty()) ticks.values.resize(1);
-      return ticks;
+    return true;
+  };
+  for (const int rows : {1, 2}) {
+    for (int count = std::max(3, wanted); count >= 1; --count) {
+      Ticks ticks = niceTicks(low, high, count);
+      if (ticks.values.size() < 3) break;
+      if (fits(ticks, rows)) {
+        ticks.rows = rows;
+        return ticks;
+      }
     }
   }
+  // The ends and the middle, their labels in two rows.
+  Ticks ends;
+  ends.step = high / 2 - low / 2;
+  ends.values = {low, along(low, high, 0.5), high};
+  ends.rows = 2;
+  return ends;
 }
 
 namespace {
@@ -133,6 +144,59 @@ Range visibleRange(const std::vector<std::vector<Point>>& curves) {
   }
   const double margin = (high / 2 - low / 2) * 0.1;
   return {finite(low - margin), finite(high + margin)};
+}
+
+namespace {
+
+// Of the candidates, the first that hides the fewest points.
+Box leastHiding(const std::vector<Box>& candidates, const std::vector<Point>& points) {
+  std::size_t best = 0;
+  std::size_t fewest = std::numeric_limits<std::size_t>::max();
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const auto hidden = std::size_t(
+        std::count_if(points.begin(), points.end(), [&](Point p) { return candidates[i].contains(p); }));
+    if (hidden < fewest) {
+      fewest = hidden;
+      best = i;
+    }
+  }
+  return candidates.at(best);
+}
+
+}  // namespace
+
+Box legendBox(const Box& area, double width, double height, const std::vector<Point>& curves) {
+  constexpr double inset = 6;
+  const double left = area.left + inset;
+  const double right = area.left + area.width - inset - width;
+  const double top = area.top + inset;
+  const double bottom = area.top + area.height - inset - height;
+  return leastHiding({{right, top, width, height}, {left, top, width, height}, {right, bottom, width, height},
+                      {left, bottom, width, height}},
+                     curves);
+}
+
+Box readoutBox(const Box& area, Point pointer, double width, double height, const std::vector<Point>& curves) {
+  constexpr double gap = 12;
+  const double areaRight = area.left + area.width;
+  const double areaBottom = area.top + area.height;
+  // The side with more room first; a side without room is not offered.
+  const double rightOf = pointer.x + gap;
+  const double leftOf = pointer.x - gap - width;
+  std::vector<double> sides;
+  const bool rightFirst = areaRight - pointer.x >= pointer.x - area.left;
+  for (const double side : rightFirst ? std::vector<double>{rightOf, leftOf} : std::vector<double>{leftOf, rightOf}) {
+    if (side >= area.left && side + width <= areaRight) sides.push_back(side);
+  }
+  if (sides.empty()) sides.push_back(rightFirst ? std::max(area.left, areaRight - width) : area.left);
+  const double lowest = std::max(area.top, areaBottom - height);
+  const double tops[] = {std::clamp(pointer.y - height / 2, area.top, lowest), area.top + 2,
+                         std::max(area.top, areaBottom - height - 2)};
+  std::vector<Box> candidates;
+  for (const double side : sides) {
+    for (const double top : tops) candidates.push_back({side, top, width, height});
+  }
+  return leastHiding(candidates, curves);
 }
 
 std::vector<double> zeroCrossings(const std::vector<std::vector<Point>>& runs) {

@@ -16,11 +16,17 @@ namespace plot {
 struct Ticks {
   double step = 0;
   std::vector<double> values;
+  // The labels take one row, or two (every other label on the second)
+  // when one row has no room for three.
+  int rows = 1;
 };
 Ticks niceTicks(double low, double high, int wanted);
 
-// Ticks for an axis `pixels` long whose labels, `labelWidth` pixels each,
-// never overlap: as many as the labels leave room for, at most `wanted`.
+// Labelled ticks for an axis `pixels` long whose labels are `labelWidth`
+// pixels each: at least three at every zoom, at most `wanted` or as many as
+// the labels leave room for, and labels in a row never overlap. Where no
+// three nice values fit in the range (near the smallest doubles), the ends
+// and the middle serve.
 Ticks fittingTicks(double low, double high, double pixels, int wanted, const std::function<double(double)>& labelWidth);
 
 // The point a fraction `t` of the way from `low` to `high`, and how far
@@ -49,6 +55,25 @@ struct Range {
   double high;
 };
 Range visibleRange(const std::vector<std::vector<Point>>& curves);
+
+// A rectangle in pixels, y growing downwards.
+struct Box {
+  double left = 0;
+  double top = 0;
+  double width = 0;
+  double height = 0;
+  bool contains(Point p) const { return p.x >= left && p.x <= left + width && p.y >= top && p.y <= top + height; }
+};
+
+// Where a legend `width` by `height` goes in the plot `area`: the corner
+// that hides the fewest of the curves' points (in pixels), top right when
+// none hides any.
+Box legendBox(const Box& area, double width, double height, const std::vector<Point>& curves);
+
+// Where the read-out of the values under the pointer goes: beside the
+// pointer, never over the column it points at, on the side and at the
+// height that hide the fewest of the curves' points.
+Box readoutBox(const Box& area, Point pointer, double width, double height, const std::vector<Point>& curves);
 
 // Where the runs cross or touch zero, by linear interpolation.
 std::vector<double> zeroCrossings(const std::vector<std::vector<Point>>& runs);

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,6 +24,7 @@
 
 #include "gui/errorcolor.h"
 #include "gui/enginetext.h"
+#include "gui/plot/exportsize.h"
 #include "gui/plot/plotmath.h"
 #include "gui/plot/plotview.h"
 #include "script/interpreter/interpreter.h"
@@ -301,6 +303,13 @@ void PlotPanel::exportPlot() {
   const QString path = QFileDialog::getSaveFileName(this, tr("Export Plot"), folder + QStringLiteral("/plot.png"),
                                                     tr("PNG image (*.png);;SVG image (*.svg)"));
   if (path.isEmpty()) return;
-  const QString error = view_->exportTo(path);
+  // A picture asks for its size; a drawing (SVG) has none.
+  QSize pixels;
+  if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) != 0) {
+    ExportSizeDialog size(view_->size(), this);
+    if (size.exec() != QDialog::Accepted) return;
+    pixels = size.chosen();
+  }
+  const QString error = view_->exportTo(path, pixels);
   if (!error.isEmpty()) QMessageBox::warning(this, tr("Brantel Calc"), error);
 }

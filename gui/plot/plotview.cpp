@@ -57,15 +57,20 @@ void PlotView::resetView() {
   right_ = to_;
   // Sampled once unsplit to find the y range, then split at the poles that
   // range shows.
+  moved_ = false;
   bottom_ = -std::numeric_limits<double>::infinity();
   top_ = std::numeric_limits<double>::infinity();
   resample();
+  fitY();
+  resample();
+}
+
+void PlotView::fitY() {
   std::vector<std::vector<plot::Point>> all;
   for (const Curve& curve : curves_) all.insert(all.end(), curve.runs.begin(), curve.runs.end());
   const plot::Range range = plot::visibleRange(all);
   bottom_ = range.low;
   top_ = range.high;
-  resample();
 }
 
 std::vector<double> PlotView::sampledXs() const {
@@ -120,6 +125,13 @@ void PlotView::resampleSome() {
     return;
   }
   nextCurve_ = -1;
+  // Until the user moves the view, y follows what the curves now show.
+  if (!moved_) {
+    const double bottom = bottom_;
+    const double top = top_;
+    fitY();
+    if (bottom_ != bottom || top_ != top) resample();
+  }
   describe();
   emit resampled();
 }
@@ -156,8 +168,9 @@ void PlotView::describe() {
 QRectF PlotView::plotArea(const QRect& bounds) const {
   const QFontMetrics metrics(font());
   const int labels = metrics.horizontalAdvance(QStringLiteral("-0.00000")) + 8;
+  // Two rows of x labels under the plot: at a deep zoom they take turns.
   return QRectF(bounds.left() + labels, bounds.top() + 8, std::max(10, bounds.width() - labels - 12),
-                std::max(10, bounds.height() - metrics.height() - 18));
+                std::max(10, bounds.height() - 2 * metrics.height() - 18));
 }
 
 void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) const {
@@ -176,9 +189,10 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
   axis.setAlpha(150);
   const QFontMetrics metrics(font());
 
-  const plot::Ticks xTicks = plot::fittingTicks(left_, right_, area.width(), std::max(2, int(area.width() / 90)),
+  const plot::Ticks xTicks = plot::fittingTicks(left_, right_, area.width(), std::max(3, int(area.width() / 90)),
                                                 [&](double x) { return double(metrics.horizontalAdvance(shown(x))); });
-  const plot::Ticks yTicks = plot::niceTicks(bottom_, top_, std::max(2, int(area.height() / 45)));
+  const plot::Ticks yTicks = plot::fittingTicks(bottom_, top_, area.height(), std::max(3, int(area.height() / 45)),
+                                                [&](double) { return double(metrics.height()); });
   painter.setPen(QPen(grid, 1));
   for (const double x : xTicks.values) painter.drawLine(QPointF(toX(x), area.top()), QPointF(toX(x), area.bottom()));
   for (const double y : yTicks.values) painter.drawLine(QPointF(area.left(), toY(y)), QPointF(area.right(), toY(y)));
@@ -187,16 +201,27 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
   if (left_ < 0 && right_ > 0) painter.drawLine(QPointF(toX(0), area.top()), QPointF(toX(0), area.bottom()));
   if (bottom_ < 0 && top_ > 0) painter.drawLine(QPointF(area.left(), toY(0)), QPointF(area.right(), toY(0)));
   painter.setPen(text);
-  for (const double x : xTicks.values) {
-    const QString label = shown(x);
+  for (std::size_t i = 0; i < xTicks.values.size(); ++i) {
+    const QString label = shown(xTicks.values[i]);
     const double w = metrics.horizontalAdvance(label);
-    painter.drawText(QPointF(toX(x) - w / 2, area.bottom() + metrics.ascent() + 4), label);
+    const double row = double(int(i) % xTicks.rows) * metrics.height();
+    painter.drawText(QPointF(toX(xTicks.values[i]) - w / 2, area.bottom() + metrics.ascent() + 4 + row), label);
   }
   for (const double y : yTicks.values) {
     const QString label = shown(y);
     painter.drawText(QPointF(area.left() - metrics.horizontalAdvance(label) - 5, toY(y) + metrics.ascent() / 2.0 - 1),
                      label);
   }
+
+  // The curves' points in pixels: the legend and the read-out keep off them.
+  std::vector<plot::Point> drawn;
+  for (const Curve& curve : curves_) {
+    for (const auto& run : curve.runs) {
+      for (const plot::Point& point : run) drawn.push_back({toX(point.x), toY(point.y)});
+    }
+  }
+  const plot::Box plotBox{area.left(), area.top(), area.width(), area.height()};
+  const auto toRect = [](const plot::Box& box) { return QRectF(box.left, box.top, box.width, box.height); };
 
   painter.save();
   painter.setClipRect(area);
@@ -216,12 +241,13 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
   }
   painter.restore();
 
-  // The legend, top right inside the plot.
+  // The legend, in the corner where it hides the least of the curves.
   if (!curves_.empty()) {
     int legendWidth = 0;
     for (const Curve& curve : curves_) legendWidth = std::max(legendWidth, metrics.horizontalAdvance(curve.label));
     const double rowHeight = metrics.height() + 2;
-    QRectF legend(area.right() - legendWidth - 40, area.top() + 6, legendWidth + 34, rowHeight * double(curves_.size()) + 6);
+    const QRectF legend =
+        toRect(plot::legendBox(plotBox, legendWidth + 34, rowHeight * double(curves_.size()) + 6, drawn));
     QColor back = palette().color(QPalette::Base);
     back.setAlpha(220);
     painter.fillRect(legend, back);
@@ -250,11 +276,12 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
     painter.drawLine(QPointF(hover_->x(), area.top()), QPointF(hover_->x(), area.bottom()));
     int boxWidth = 0;
     for (const QString& row : lines) boxWidth = std::max(boxWidth, metrics.horizontalAdvance(row));
-    // Bottom left, clear of the legend.
+    // Beside the pointer, where it hides the least of the curves.
     const double boxHeight = metrics.height() * double(lines.size()) + 8;
-    QRectF box(area.left() + 6, area.bottom() - 6 - boxHeight, boxWidth + 12, boxHeight);
+    const QRectF box =
+        toRect(plot::readoutBox(plotBox, {hover_->x(), hover_->y()}, boxWidth + 12, boxHeight, drawn));
     QColor back = palette().color(QPalette::Base);
-    back.setAlpha(230);
+    back.setAlpha(200);
     painter.fillRect(box, back);
     painter.setPen(text);
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -268,14 +295,15 @@ void PlotView::paintEvent(QPaintEvent*) {
   paint(painter, rect(), true);
 }
 
-QImage PlotView::image(const QSize& size) const {
-  QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+QImage PlotView::image(const QSize& size, qreal scale) const {
+  QImage picture(size * scale, QImage::Format_ARGB32_Premultiplied);
+  picture.setDevicePixelRatio(scale);
   QPainter painter(&picture);
   paint(painter, QRect(QPoint(), size), false);
   return picture;
 }
 
-QString PlotView::exportTo(const QString& path) const {
+QString PlotView::exportTo(const QString& path, const QSize& pixels) const {
   const QString name = QFileInfo(path).fileName();
   if (QFileInfo(path).suffix().compare(QLatin1String("svg"), Qt::CaseInsensitive) == 0) {
     QSvgGenerator generator;
@@ -290,7 +318,12 @@ QString PlotView::exportTo(const QString& path) const {
     painter.end();
     return QFileInfo(path).size() > 0 ? QString() : tr("%1 cannot be written.").arg(name);
   }
-  return image(size()).save(path, "PNG") ? QString() : tr("%1 cannot be written.").arg(name);
+  // A size of its own: the picture is drawn at that size, the text as on
+  // screen; twice the screen's size is the screen's picture, twice as fine.
+  const QSize wanted = pixels.isValid() ? pixels : size();
+  const bool finer = wanted == size() * 2;
+  const QImage picture = finer ? image(size(), 2) : image(wanted);
+  return picture.save(path, "PNG") ? QString() : tr("%1 cannot be written.").arg(name);
 }
 
 void PlotView::wheelEvent(QWheelEvent* event) {
@@ -309,6 +342,7 @@ void PlotView::wheelEvent(QWheelEvent* event) {
     return std::isfinite(low) && std::isfinite(high) && high / 2 - low / 2 > 0.5e-12 * std::max(std::fabs(low), std::fabs(high));
   };
   if (!usable(newLeft, newRight) || !usable(newBottom, newTop)) return;
+  moved_ = true;
   left_ = newLeft;
   right_ = newRight;
   bottom_ = newBottom;
@@ -335,6 +369,7 @@ void PlotView::mouseMoveEvent(QMouseEvent* event) {
   const double dy = moved.y() / area.height() * (top_ / 2 - bottom_ / 2) * 2;
   const double ends[] = {left_ + dx, right_ + dx, bottom_ + dy, top_ + dy};
   if (!std::all_of(std::begin(ends), std::end(ends), [](double end) { return std::isfinite(end); })) return;
+  moved_ = true;
   left_ = ends[0];
   right_ = ends[1];
   bottom_ = ends[2];

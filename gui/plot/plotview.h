@@ -46,8 +46,11 @@ class PlotView : public QWidget {
   // resampled() tells when it is done.
   void resampleLater();
   bool resampling() const { return nextCurve_ >= 0; }
-  // Back to the whole range, y fitted to the curves.
+  // Back to the whole range, y fitted to the curves; from then on y
+  // follows the curves as the session changes them, until the user zooms
+  // or pans.
   void resetView();
+  bool followsCurves() const { return !moved_; }
 
   double viewLeft() const { return left_; }
   double viewRight() const { return right_; }
@@ -55,10 +58,12 @@ class PlotView : public QWidget {
   double viewTop() const { return top_; }
   const std::vector<std::vector<plot::Point>>& runsOf(int curve) const { return curves_.at(curve).runs; }
 
-  // The plot as an image of this size; written to a PNG or SVG file by its
-  // extension, with why it failed, or nothing.
-  QImage image(const QSize& size) const;
-  QString exportTo(const QString& path) const;
+  // The plot as an image of this size, drawn `scale` times as fine (2 for
+  // twice the pixels of the same picture); written to a PNG (at
+  // `pixels`, or the size on screen) or SVG file by its extension, with
+  // why it failed, or nothing.
+  QImage image(const QSize& size, qreal scale = 1) const;
+  QString exportTo(const QString& path, const QSize& pixels = QSize()) const;
 
   QSize sizeHint() const override { return {360, 260}; }
 
@@ -87,6 +92,8 @@ class PlotView : public QWidget {
   void paint(QPainter& painter, const QRect& bounds, bool withHover) const;
   QRectF plotArea(const QRect& bounds) const;
   void describe();
+  // The y range fitted to the curves as they are.
+  void fitY();
 
   Sampler sampler_;
   std::vector<Curve> curves_;
@@ -98,6 +105,8 @@ class PlotView : public QWidget {
   double top_ = 1;
   std::optional<QPointF> dragFrom_;
   std::optional<QPointF> hover_;
+  // Whether the user zoomed or panned since the whole range was shown.
+  bool moved_ = false;
   // The next curve resampleLater() evaluates, or -1 when none is waiting.
   int nextCurve_ = -1;
   QTimer later_;

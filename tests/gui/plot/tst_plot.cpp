@@ -4,14 +4,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "gui/window/mainwindow.h"
+#include "gui/plot/exportsize.h"
 #include "gui/plot/plotmath.h"
 #include "gui/plot/plotpanel.h"
 #include "gui/plot/plotview.h"
@@ -80,32 +84,65 @@ class TestPlot : public QObject {
     }
   }
 
-  // Labels never overlap, down to the smallest doubles and up to the
-  // largest: as many ticks as their labels leave room for, at least one.
+  // At every zoom, down to the smallest doubles and up to the largest, an
+  // axis has at least three labelled ticks, and labels in one row never
+  // overlap: as many ticks as their labels leave room for.
   void tickLabelsNeverOverlap_data() {
     QTest::addColumn<double>("low");
     QTest::addColumn<double>("high");
-    QTest::newRow("ordinary") << -10.0 << 10.0;
-    QTest::newRow("smallest doubles") << 0.0 << 4e-323;
-    QTest::newRow("one apart at 1e15") << 1e15 << 1e15 + 1;
-    QTest::newRow("whole range") << -1e308 << 1e308;
+    QTest::addColumn<double>("pixels");
+    QTest::newRow("ordinary") << -10.0 << 10.0 << 400.0;
+    QTest::newRow("smallest doubles") << 0.0 << 4e-323 << 400.0;
+    QTest::newRow("two smallest doubles") << 0.0 << 1e-323 << 400.0;
+    QTest::newRow("one apart at 1e15") << 1e15 << 1e15 + 1 << 400.0;
+    QTest::newRow("whole range") << -1e308 << 1e308 << 400.0;
+    QTest::newRow("deep zoom, narrow axis") << 1.0 << 1.0 + 1e-11 << 320.0;
+    QTest::newRow("deep zoom far out") << 123456.789 << 123456.789 + 1e-7 << 320.0;
+    QTest::newRow("narrow axis") << -10.0 << 10.0 << 320.0;
   }
   void tickLabelsNeverOverlap() {
     QFETCH(double, low);
     QFETCH(double, high);
-    constexpr double pixels = 400;
+    QFETCH(double, pixels);
     // Every label as wide as the widest a number can be, 21 characters.
     const auto width = [](double) { return 21 * 7.0; };
     const plot::Ticks ticks = plot::fittingTicks(low, high, pixels, 5, width);
-    QVERIFY(!ticks.values.empty());
+    QVERIFY2(ticks.values.size() >= 3, qPrintable(QString::number(ticks.values.size())));
+    QVERIFY(ticks.rows == 1 || ticks.rows == 2);
     for (std::size_t i = 0; i < ticks.values.size(); ++i) {
       const double at = plot::fractionOf(ticks.values[i], low, high) * pixels;
       QVERIFY(std::isfinite(at));
-      if (i > 0) QVERIFY(at - plot::fractionOf(ticks.values[i - 1], low, high) * pixels >= width(0));
+      if (i > 0) QVERIFY(ticks.values[i] > ticks.values[i - 1]);
+      const auto row = std::size_t(ticks.rows);
+      if (i >= row) QVERIFY(at - plot::fractionOf(ticks.values[i - row], low, high) * pixels >= width(0));
     }
     QCOMPARE(plot::along(low, high, 0), low);
     QCOMPARE(plot::along(low, high, 1), high);
     QVERIFY(std::isfinite(plot::along(low, high, 0.5)));
+  }
+
+  // The legend goes to the corner that hides the least of the curves, and
+  // the read-out beside the pointer, never over the column it points at
+  // nor over the curves where it can help it.
+  void legendAndReadOutKeepOffTheCurves() {
+    const plot::Box area{0, 0, 400, 300};
+    // A line along the top right corner.
+    std::vector<plot::Point> curve;
+    for (int x = 200; x <= 400; ++x) curve.push_back({double(x), 10});
+    const plot::Box legend = plot::legendBox(area, 100, 40, curve);
+    QVERIFY(std::none_of(curve.begin(), curve.end(), [&](plot::Point p) { return legend.contains(p); }));
+    QCOMPARE(plot::legendBox(area, 100, 40, {}).left, 294.0);  // top right when nothing is in the way
+    // A rising line; the pointer on it, anywhere.
+    std::vector<plot::Point> rising;
+    for (int x = 0; x <= 400; ++x) rising.push_back({double(x), 300 - 0.75 * x});
+    for (const double px : {5.0, 100.0, 200.0, 300.0, 395.0}) {
+      const plot::Point pointer{px, 300 - 0.75 * px};
+      const plot::Box box = plot::readoutBox(area, pointer, 120, 50, rising);
+      QVERIFY2(box.left > px || box.left + box.width < px, qPrintable(QString::number(px)));
+      QVERIFY(box.left >= area.left && box.left + box.width <= area.left + area.width);
+      QVERIFY(box.top >= area.top && box.top + box.height <= area.top + area.height);
+      QVERIFY(std::none_of(rising.begin(), rising.end(), [&](plot::Point p) { return box.contains(p); }));
+    }
   }
 
   // Lines join what is continuous, and never a gap or a pole.
@@ -220,6 +257,66 @@ class TestPlot : public QObject {
     QVERIFY(std::isfinite(panel.view()->viewBottom()) && std::isfinite(panel.view()->viewTop()));
     QVERIFY(panel.view()->viewBottom() < panel.view()->viewTop());
     QVERIFY(!panel.view()->image(QSize(400, 300)).isNull());
+  }
+
+  // y follows the session (a changed) until the user zooms; then the view
+  // stays where the user put it, until a double click.
+  void yFollowsTheSessionUntilTheUserMoves() {
+    script::Interpreter interpreter;
+    script::evaluateLine(interpreter, "a = 2");
+    PlotPanel panel(interpreter);
+    panel.resize(500, 400);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.expressionField()->setText(QStringLiteral("a*sin(x)"));
+    panel.replot();
+    PlotView* view = panel.view();
+    const double before = view->viewTop();
+    QVERIFY(before >= 2 && before < 3);
+    script::evaluateLine(interpreter, "a = 0.5");
+    panel.refresh();
+    QTRY_VERIFY(!view->resampling());
+    QVERIFY2(view->viewTop() >= 0.5 && view->viewTop() < 0.75, qPrintable(QString::number(view->viewTop())));
+    const QPointF middle = QRectF(view->rect()).center();
+    QWheelEvent wheel(middle, view->mapToGlobal(middle), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(view, &wheel);
+    QVERIFY(!view->followsCurves());
+    const double zoomed = view->viewTop();
+    script::evaluateLine(interpreter, "a = 3");
+    panel.refresh();
+    QTRY_VERIFY(!view->resampling());
+    QCOMPARE(view->viewTop(), zoomed);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    QVERIFY(view->followsCurves());
+    QVERIFY(view->viewTop() >= 3);
+  }
+
+  // A picture is exported at the size asked for: as on screen, twice as
+  // fine, or given pixels.
+  void exportsAPictureAtTheSizeAsked() {
+    script::Interpreter interpreter;
+    PlotPanel panel(interpreter);
+    panel.resize(500, 400);
+    panel.replot();
+    PlotView* view = panel.view();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plot.png"));
+    ExportSizeDialog dialog(view->size());
+    QCOMPARE(dialog.chosen(), view->size() * 2);
+    dialog.screenChoice()->setChecked(true);
+    QCOMPARE(dialog.chosen(), view->size());
+    dialog.pixelsChoice()->setChecked(true);
+    QVERIFY(dialog.widthField()->isEnabled());
+    dialog.widthField()->setValue(1200);
+    dialog.heightField()->setValue(700);
+    QCOMPARE(dialog.chosen(), QSize(1200, 700));
+    for (const QSize size : {view->size(), view->size() * 2, QSize(1200, 700)}) {
+      QCOMPARE(view->exportTo(path, size), QString());
+      const QImage written(path);
+      QCOMPARE(written.size(), size);
+      QVERIFY(shows(written, QColor(0x1f77b4)));
+    }
   }
 
   // A result the console cannot show is no point of the plot either.
