@@ -49,7 +49,9 @@ void Manual::showAt(const QString& name) {
   if (!name.isEmpty()) {
     for (QTextBlock block = browser_->document()->begin(); block.isValid(); block = block.next()) {
       if (block.blockFormat().headingLevel() == 3 && block.text() == name) {
+        // The heading selected, so that it stands out where it is shown.
         at = QTextCursor(block);
+        at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
         break;
       }
     }

@@ -169,10 +169,19 @@ Box legendBox(const Box& area, double width, double height, const std::vector<Po
   constexpr double inset = 6;
   const double left = area.left + inset;
   const double right = area.left + area.width - inset - width;
+  const double centre = area.left + (area.width - width) / 2;
   const double top = area.top + inset;
   const double bottom = area.top + area.height - inset - height;
-  return leastHiding({{right, top, width, height}, {left, top, width, height}, {right, bottom, width, height},
-                      {left, bottom, width, height}},
+  const double middle = area.top + (area.height - height) / 2;
+  // The corners first, then the middles of the edges.
+  return leastHiding({{right, top, width, height},
+                      {left, top, width, height},
+                      {right, bottom, width, height},
+                      {left, bottom, width, height},
+                      {centre, top, width, height},
+                      {centre, bottom, width, height},
+                      {right, middle, width, height},
+                      {left, middle, width, height}},
                      curves);
 }
 

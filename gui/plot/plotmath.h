@@ -65,9 +65,9 @@ struct Box {
   bool contains(Point p) const { return p.x >= left && p.x <= left + width && p.y >= top && p.y <= top + height; }
 };
 
-// Where a legend `width` by `height` goes in the plot `area`: the corner
-// that hides the fewest of the curves' points (in pixels), top right when
-// none hides any.
+// Where a legend `width` by `height` goes in the plot `area`: the corner,
+// or else the middle of an edge, that hides the fewest of the curves'
+// points (in pixels); top right when none hides any.
 Box legendBox(const Box& area, double width, double height, const std::vector<Point>& curves);
 
 // Where the read-out of the values under the pointer goes: beside the

@@ -276,10 +276,11 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
     painter.drawLine(QPointF(hover_->x(), area.top()), QPointF(hover_->x(), area.bottom()));
     int boxWidth = 0;
     for (const QString& row : lines) boxWidth = std::max(boxWidth, metrics.horizontalAdvance(row));
-    // Beside the pointer, where it hides the least of the curves.
+    // Beside the pointer, where it hides the least of the curves; over the
+    // axis labels if the plot itself has no room beside the pointer.
     const double boxHeight = metrics.height() * double(lines.size()) + 8;
-    const QRectF box =
-        toRect(plot::readoutBox(plotBox, {hover_->x(), hover_->y()}, boxWidth + 12, boxHeight, drawn));
+    const plot::Box whole{double(bounds.left()), double(bounds.top()), double(bounds.width()), double(bounds.height())};
+    const QRectF box = toRect(plot::readoutBox(whole, {hover_->x(), hover_->y()}, boxWidth + 12, boxHeight, drawn));
     QColor back = palette().color(QPalette::Base);
     back.setAlpha(200);
     painter.fillRect(box, back);

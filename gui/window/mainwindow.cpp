@@ -397,7 +397,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 // keyboard: for what the console, the Variables panel and the menus offer.
 void MainWindow::insertIntoInput(const QString& text) {
   input_->insertChecked(text);
-  input_->setFocus(Qt::OtherFocusReason);
+  // From a floating panel too: the window comes forward.
+  PaneFocus::focus(input_);
 }
 
 void MainWindow::showManual() {
