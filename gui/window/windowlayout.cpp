@@ -77,8 +77,13 @@ void WindowLayout::showDock(QDockWidget* dock, bool shown, int usefulWidth) {
     dock->setFloating(true);
     // Beside the window, on the side where the screen has more room.
     const QScreen* screen = window_.screen();
+    // Not over another panel floating there already.
+    QRect taken;
+    for (const QDockWidget* other : window_.findChildren<QDockWidget*>()) {
+      if (other != dock && other->isFloating() && other->isVisible()) taken = taken.united(other->frameGeometry());
+    }
     const QRect place = windowlayout::floatingBeside(window_.frameGeometry(), window_.geometry(), usefulWidth,
-                                                     screen != nullptr ? screen->availableGeometry() : QRect());
+                                                     screen != nullptr ? screen->availableGeometry() : QRect(), taken);
     dock->setGeometry(place);
   }
   dock->show();
@@ -87,21 +92,31 @@ void WindowLayout::showDock(QDockWidget* dock, bool shown, int usefulWidth) {
 
 namespace windowlayout {
 
-QRect floatingBeside(const QRect& frame, const QRect& geometry, int usefulWidth, const QRect& available) {
+QRect floatingBeside(const QRect& frame, const QRect& geometry, int usefulWidth, const QRect& available,
+                     const QRect& taken) {
   const int gap = frame.right() - geometry.right() + 8;
   QRect place(QPoint(frame.right() + gap, geometry.top()), QSize(usefulWidth, geometry.height()));
   if (available.isNull()) return place;
   const int right = available.right() - (frame.right() + gap);
   const int left = (frame.left() - gap) - available.left();
-  const int room = std::min(usefulWidth, std::max(left, right));
-  place.setWidth(room);
-  if (room < usefulWidth / 2) return QRect(geometry.topLeft(), QSize(usefulWidth, geometry.height()));
-  if (right >= left) {
-    place.moveTopLeft(QPoint(frame.right() + gap, geometry.top()));
-  } else {
-    place.moveTopRight(QPoint(frame.left() - gap, geometry.top()));
+  const auto onSide = [&](bool onRight) {
+    const int room = std::min(usefulWidth, onRight ? right : left);
+    QRect side(QPoint(), QSize(room, geometry.height()));
+    if (onRight) {
+      side.moveTopLeft(QPoint(frame.right() + gap, geometry.top()));
+    } else {
+      side.moveTopRight(QPoint(frame.left() - gap, geometry.top()));
+    }
+    return side;
+  };
+  const bool rightFirst = right >= left;
+  const QRect first = onSide(rightFirst);
+  if (first.width() < usefulWidth / 2) return QRect(geometry.topLeft(), QSize(usefulWidth, geometry.height()));
+  if (taken.isValid() && first.intersects(taken)) {
+    const QRect other = onSide(!rightFirst);
+    if (other.width() >= usefulWidth / 2) return other;
   }
-  return place;
+  return first;
 }
 
 QPoint placedOnto(const QRect& frame, const QRect& available, bool onNoScreen) {

@@ -59,7 +59,10 @@ namespace windowlayout {
 // its inner geometry): on the side of the screen `available` with more
 // room, narrower if need be down to half its useful width; over the window
 // when even that does not fit. A null `available` puts it to the right.
-QRect floatingBeside(const QRect& frame, const QRect& geometry, int usefulWidth, const QRect& available);
+// A place `taken` by another floating panel is left to it: the panel goes
+// on the other side when that side has room for it.
+QRect floatingBeside(const QRect& frame, const QRect& geometry, int usefulWidth, const QRect& available,
+                     const QRect& taken = QRect());
 
 // Where a window's frame goes to be on the screen `available` (its top
 // left corner): moved onto it, and centred on it when the window was on no

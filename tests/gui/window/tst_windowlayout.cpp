@@ -31,6 +31,23 @@ class TestWindowLayout : public QObject {
     QCOMPARE(windowlayout::floatingBeside(frame, geometry, 300, QRect()), QRect(left + 415, 50, 300, 500));
   }
 
+  // A second floating panel goes on the other side of the window from the
+  // first, when that side has room for it; else beside the window as one
+  // alone would.
+  void aSecondPanelFloatsOnTheOtherSide() {
+    const QRect geometry(440, 50, 400, 500);
+    const QRect frame = geometry.adjusted(-4, -24, 4, 4);
+    const QRect screen(0, 0, 1280, 800);
+    const QRect first = windowlayout::floatingBeside(frame, geometry, 300, screen);
+    QCOMPARE(first, QRect(855, 50, 300, 500));
+    QCOMPARE(windowlayout::floatingBeside(frame, geometry, 200, screen, first), QRect(225, 50, 200, 500));
+    // No room on the other side: where it would go alone.
+    const QRect atLeft(100, 50, 400, 500);
+    const QRect atLeftFrame = atLeft.adjusted(-4, -24, 4, 4);
+    const QRect alone = windowlayout::floatingBeside(atLeftFrame, atLeft, 300, screen);
+    QCOMPARE(windowlayout::floatingBeside(atLeftFrame, atLeft, 300, screen, alone), alone);
+  }
+
   void windowsComeBackOntoTheScreen_data() {
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<bool>("onNoScreen");
