@@ -2,13 +2,13 @@
 #include "script/interpreter/interpreter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "script/inlining.h"
 #include "script/runtime/budget.h"
+#include "script/runtime/charconv.h"
 #include "script/runtime/errors.h"
 #include "script/runtime/journal.h"
 #include "script/runtime/natives.h"
@@ -18,7 +18,7 @@ namespace script {
 namespace {
 
 std::unique_ptr<Value> constant(unsigned long long bits) {
-  return std::make_unique<Value>(Value::makeNumber(std::bit_cast<double>(bits)));
+  return std::make_unique<Value>(Value::makeNumber(bitCast<double>(bits)));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include "script/runtime/format.h"
 
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -10,30 +9,29 @@
 #include <cstring>
 #include <limits>
 
+#include "script/runtime/charconv.h"
+
 namespace script {
 namespace {
 
 constexpr int precision = 15;
 
-// std::to_chars in scientific form: the shortest digits that read back as
-// x, or, with a precision, x correctly rounded (ties to even on its exact
-// binary value).
-Digits scientific(double x, int fractionDigits = -1) {
+// x correctly rounded to 1 + `fractionDigits` significant digits (ties to
+// even on its exact binary value), as digits and a decimal exponent.
+Digits scientific(double x, int fractionDigits) {
   std::array<char, 40> buffer{};
-  const auto result = fractionDigits < 0
-                          ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
-                                          std::chars_format::scientific)
-                          : std::to_chars(buffer.data(), buffer.data() + buffer.size(), x,
-                                          std::chars_format::scientific, fractionDigits);
+  const char* end = writeScientific(x, fractionDigits, buffer.data());
   Digits digits;
   const char* p = buffer.data();
-  for (; *p != 'e'; ++p) {
-    if (*p != '.') digits.d[static_cast<std::size_t>(digits.count++)] = *p;
+  // The decimal point, whatever character the library wrote for it, is
+  // skipped.
+  for (; p < end && *p != 'e'; ++p) {
+    if (*p >= '0' && *p <= '9') digits.d[static_cast<std::size_t>(digits.count++)] = *p;
   }
   ++p;
-  const bool negative = *p == '-';
+  const bool negative = p < end && *p == '-';
   ++p;
-  for (; p < result.ptr; ++p) digits.exponent = digits.exponent * 10 + (*p - '0');
+  for (; p < end; ++p) digits.exponent = digits.exponent * 10 + (*p - '0');
   if (negative) digits.exponent = -digits.exponent;
   return digits;
 }
@@ -78,24 +76,24 @@ void roundUp(Digits& digits) {
 Digits roundToPrecisionGenerally(double x) {
   // Subnormal numbers carry fewer digits than their 15-digit rounding shows.
   if (x < std::numeric_limits<double>::min()) return scientific(x, precision - 1);
-  Digits shortest = scientific(x);
-  // Up to 15 digits read back as x: they are x rounded to 15 digits.
-  if (shortest.count <= precision) return shortest;
-  if (shortest.count == precision + 1 && shortest.d[precision] == '5' && isExactly(shortest, x)) {
-    shortest.count = precision;
-    roundUp(shortest);
-    return shortest;
+  // Seventeen digits, correctly rounded: within half a unit of the 17th
+  // digit of x. Unless the two past the 15th are 50, they round as x
+  // itself does.
+  Digits seventeen = scientific(x, precision + 1);
+  const int tail = (seventeen.d[precision] - '0') * 10 + (seventeen.d[precision + 1] - '0');
+  if (tail != 50) {
+    seventeen.count = precision;
+    if (tail > 50) roundUp(seventeen);
+    return seventeen;
   }
-  // The shortest digits lie within half a unit in the last place of x,
-  // which is less than 11.1 units of a 17th digit. Unless the digits past
-  // the 15th are that close to a half, they round as x itself does.
-  const int tail = (shortest.d[precision] - '0') * 10 +
-                   (shortest.count > precision + 1 ? shortest.d[precision + 1] - '0' : 0);
-  if (tail < 38 || tail > 62) {
-    shortest.count = precision;
-    if (tail > 62) roundUp(shortest);
-    return shortest;
+  // x exactly halfway: away from zero.
+  seventeen.count = precision + 1;
+  if (isExactly(seventeen, x)) {
+    seventeen.count = precision;
+    roundUp(seventeen);
+    return seventeen;
   }
+  // Near halfway but not on it: the 15 digits correctly rounded decide.
   return scientific(x, precision - 1);
 }
 
@@ -155,7 +153,7 @@ Wide multiply(std::uint64_t a, std::uint64_t b) {
 // most 128 bits, and the rounding is a shift whose remainder is compared
 // with half the divisor. False when x lies outside that range.
 bool roundToPrecisionExactly(double x, Digits& digits) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = bitCast<std::uint64_t>(x);
   const auto biased = static_cast<int>(bits >> 52);
   // Subnormal numbers lie far outside the range.
   if (biased == 0) return false;
@@ -226,7 +224,7 @@ char* copyDigits(char* out, const char* digits, std::size_t count) {
 // stands for a fraction. Comparing with std::trunc(x) takes a round trip
 // through an integer register.
 bool isWhole(double x) {
-  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const auto bits = bitCast<std::uint64_t>(x);
   const auto biased = static_cast<int>(bits >> 52);
   if (biased < 1023) return false;  // below 1
   if (biased >= 1075) return true;  // 2^52 and up: no fraction bits

@@ -2,12 +2,11 @@
 #include "script/scanner/scanner.h"
 
 #include <array>
-#include <charconv>
-#include <system_error>
 #include <utility>
 
 #include "script/inlining.h"
 #include "script/runtime/budget.h"
+#include "script/runtime/charconv.h"
 #include "script/runtime/errors.h"
 #include "script/scanner/chars.h"
 
@@ -299,7 +298,7 @@ const WordToken& Scanner::makeIdentifier(std::string_view lexeme) {
 }
 
 bool convertNumeral(std::string_view numeral, double& value) {
-  // Check the form first: from_chars alone would take "1e" as 1.
+  // Check the form first: reading alone would take "1e" as 1.
   std::size_t i = 0;
   const std::size_t n = numeral.size();
   const auto digitsFrom = [&](std::size_t at) {
@@ -331,14 +330,11 @@ bool convertNumeral(std::string_view numeral, double& value) {
   }
   if (end != n) return false;
 
-  double result = 0;
-  const auto [ptr, ec] = std::from_chars(numeral.data(), numeral.data() + n, result,
-                                         std::chars_format::general);
-  if (ec == std::errc() && ptr == numeral.data() + n) {
-    value = result;
+  const ReadNumeral read = readNumeral(numeral);
+  if (!read.outOfRange) {
+    value = read.value;
     return true;
   }
-  if (ec != std::errc::result_out_of_range) return false;
 
   // Out of range means overflow or underflow; tell them apart by the decimal
   // exponent of the first non-zero digit. Only overflow is an error.
