@@ -99,6 +99,15 @@ QString InputLine::take() {
   return typed;
 }
 
+QString InputLine::wordAtCursor() const {
+  const QString line = text();
+  qsizetype start = cursorPosition();
+  qsizetype end = start;
+  while (start > 0 && isWordChar(line.at(start - 1))) --start;
+  while (end < line.size() && isWordChar(line.at(end))) ++end;
+  return line.mid(start, end - start);
+}
+
 QString InputLine::singleLine(QString text) {
   while (!text.isEmpty() && isLineBreak(text.back())) text.chop(1);
   return breaksAsBlanks(std::move(text));

@@ -49,6 +49,9 @@ class InputLine : public QLineEdit {
   // blanks, as in a paste.
   bool insertChecked(const QString& text);
 
+  // The name (letters, digits, "_") the cursor is in or just after.
+  QString wordAtCursor() const;
+
   // Pasted or dropped text as one line: line breaks at its end are dropped
   // and every other one (LF, CR LF, CR, U+2028, U+2029) becomes a blank.
   static QString singleLine(QString text);

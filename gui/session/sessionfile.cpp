@@ -11,6 +11,13 @@
 #include "frontend/file.h"
 
 namespace sessionfile {
+namespace {
+
+// A log's last line without its line feed was torn by a write that failed
+// part-way, and is no input.
+void dropTornLine(QByteArray& bytes) { bytes.truncate(bytes.lastIndexOf('\n') + 1); }
+
+}  // namespace
 
 bool isRegularFile(const QString& path) { return frontend::isRegularFile(QFile::encodeName(path).toStdString()); }
 
@@ -41,9 +48,7 @@ Read read(const QString& path, Source source) {
   // At most one byte more than allowed, should the file have grown since.
   QByteArray bytes = log ? file.readAll() : file.read(largestFile + 1);
   if (!log && bytes.size() > largestFile) return tooLarge();
-  // A log's last line without its line feed was torn by a write that
-  // failed part-way, and is no input.
-  if (log) bytes.truncate(bytes.lastIndexOf('\n') + 1);
+  if (log) dropTornLine(bytes);
   if (bytes.contains('\0')) return refuse(QObject::tr("%1 is not a text file.").arg(name));
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -68,8 +73,7 @@ std::optional<frontend::sessionfile::Summary> summaryOf(const QString& path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
   QByteArray bytes = file.readAll();
-  // Without a last line torn by a write that failed part-way.
-  bytes.truncate(bytes.lastIndexOf('\n') + 1);
+  dropTornLine(bytes);
   return frontend::sessionfile::summarize(std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 

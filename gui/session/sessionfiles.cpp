@@ -3,12 +3,11 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDateTime>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QDate>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -57,11 +56,7 @@ QString writeFile(const QString& path, const std::string& bytes) {
 
 SessionFiles::SessionFiles(Session& session, QWidget* window)
     : QObject(window), session_(session), window_(window), continueBar_(new ContinueBar) {
-  connect(continueBar_, &ContinueBar::continueClicked, this, [this] {
-    const QString error = continuePreviousSession();
-    if (!error.isEmpty()) report(error);
-    emit finished();
-  });
+  connect(continueBar_, &ContinueBar::continueClicked, this, [this] { continueAndReport(previousSession()); });
   connect(continueBar_, &ContinueBar::dismissed, this, &SessionFiles::finished);
   // Each input goes into the log as soon as it is shown; an input that
   // ended the session is not kept for continuing it.
@@ -180,18 +175,14 @@ void SessionFiles::findOffered() {
   if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
 }
 
+// The sessions as the File menu found them when it opened.
 void SessionFiles::fillContinueMenu() {
   continueMenu_->clear();
-  findOffered();
   for (const PreviousSessions::Ended& ended : offered_.all()) {
     const QString path = ended.log;
     // A menu takes "&" for a shortcut key.
     QString text = PreviousSessions::describe(ended).replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QAction* action = continueMenu_->addAction(text, this, [this, path] {
-      const QString error = continueSession(path);
-      if (!error.isEmpty()) report(error);
-      emit finished();
-    });
+    QAction* action = continueMenu_->addAction(text, this, [this, path] { continueAndReport(path); });
     action->setStatusTip(path);
   }
   if (offered_.empty()) continueMenu_->addAction(tr("No previous sessions"))->setEnabled(false);
@@ -398,6 +389,14 @@ void SessionFiles::openAndReport(const QString& path) {
   if (path.isEmpty()) return;
   const QString error = openSession(path);
   if (!error.isEmpty()) report(error);
+  emit finished();
+}
+
+void SessionFiles::continueAndReport(const QString& log) {
+  if (!log.isEmpty()) {
+    const QString error = continueSession(log);
+    if (!error.isEmpty()) report(error);
+  }
   emit finished();
 }
 

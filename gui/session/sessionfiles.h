@@ -72,6 +72,9 @@ class SessionFiles : public QObject {
   // Opens a file the user chose (a dialog, Open Recent, a drop, the command
   // line), and says so when it cannot; nothing for an empty path.
   void openAndReport(const QString& path);
+  // Continues the ended session `log` and says when it cannot; typing goes
+  // on in the input either way.
+  void continueAndReport(const QString& log);
 
   // How long a replay runs before it shows its progress (with Stop); half
   // a second unless set.

@@ -403,14 +403,7 @@ void MainWindow::insertIntoInput(const QString& text) {
 
 void MainWindow::showManual() {
   if (!manual_) manual_ = std::make_unique<Manual>();
-  // The word at the cursor, or just before it.
-  const QString line = input_->text();
-  const auto isWord = [](QChar c) { return c.unicode() < 128 && (c.isLetterOrNumber() || c == QLatin1Char('_')); };
-  qsizetype start = input_->cursorPosition();
-  qsizetype end = start;
-  while (start > 0 && isWord(line.at(start - 1))) --start;
-  while (end < line.size() && isWord(line.at(end))) ++end;
-  const QString word = line.mid(start, end - start);
+  const QString word = input_->wordAtCursor();
   manual_->showAt(frontend::builtIn(word.toStdString()) != nullptr ? word : QString());
 }
 

@@ -17,7 +17,9 @@ namespace script {
 #if defined(_WIN32)
 // Windows builds have std::to_chars and std::from_chars for doubles, and a
 // C library whose conversions are not known to round correctly.
-static_assert(standardCharconv, "the C library way is for POSIX systems");
+#if !defined(BRANTEL_STANDARD_CHARCONV)
+#error "numbers are converted by the C library on POSIX systems only"
+#endif
 #else
 namespace {
 

@@ -21,9 +21,6 @@ namespace script {
 
 #if defined(__cpp_lib_to_chars) && !defined(BRANTEL_CHARCONV_FALLBACK)
 #define BRANTEL_STANDARD_CHARCONV 1
-inline constexpr bool standardCharconv = true;
-#else
-inline constexpr bool standardCharconv = false;
 #endif
 
 // The bits of one trivially copyable value taken as another of the same size.
