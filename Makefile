@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps configure build run test bench fuzz package clean
+.PHONY: all deps configure build run test test-native test-web web serve bench fuzz package clean
 
 all: build
 
@@ -24,8 +24,28 @@ run: build
 	  $(BUILD)/cli/brantel-calc-cli; \
 	fi
 
-test: build
+test: test-native test-web
+
+test-native: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The page: the engine compiled to WebAssembly by Emscripten, with the
+# page's files, in $(WEB_BUILD)/site. Emscripten's own tools need Debian's
+# JavaScript parser (acorn), which the node on the path may not look for.
+WEB_BUILD ?= build-web
+WEB_ENV = NODE_PATH=/usr/share/nodejs
+web: deps
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DBRANTEL_WERROR=ON
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The engine's tests under node, and the page in a headless browser.
+test-web: web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure
+
+# Serves the page on this machine only, and prints its address.
+PORT ?= 8080
+serve: web
+	node web/serve.mjs $(WEB_BUILD)/site $(PORT)
 
 # The Debian package, built in Release with profile-guided optimisation in
 # its own folder: build-package/brantel-calc_<version>_amd64.deb
@@ -59,4 +79,4 @@ fuzz: deps
 	scripts/fuzz $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz build-package build-windows
+	rm -rf $(BUILD) $(WEB_BUILD) build-bench build-fuzz build-package build-windows

@@ -236,7 +236,7 @@ int runEditing(const LineEditor& editor, Terminal& terminal, Streams& streams) {
       editor.addHistory(input.get());
       // Added to the file at once, so that a crash loses nothing; an
       // unwritable file keeps the history in memory only.
-      if (typed.size() <= HistoryFile::longestSaved) history.append(typed);
+      if (frontend::HistoryWalk::saved(typed)) history.append(typed);
     }
     terminal.feed(input.get());
     if (terminal.quitRequested()) break;

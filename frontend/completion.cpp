@@ -19,4 +19,32 @@ std::vector<std::string> completionsOf(script::Interpreter& interpreter, std::st
   return names;
 }
 
+namespace {
+
+bool isWordByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+CompletionWord completionWordBefore(std::string_view line) {
+  CompletionWord word;
+  std::size_t start = line.size();
+  while (start > 0 && isWordByte(line[start - 1])) --start;
+  word.prefix = line.substr(start);
+  const bool afterDot = start > 0 && line[start - 1] == '.';
+  const bool inNumber =
+      (!word.prefix.empty() && isDigit(word.prefix[0])) || (afterDot && start > 1 && isDigit(line[start - 2]));
+  if (inNumber || (!afterDot && word.prefix.empty())) return word;
+  if (afterDot) {
+    std::size_t chainStart = start - 1;
+    while (chainStart > 0 && (isWordByte(line[chainStart - 1]) || line[chainStart - 1] == '.')) --chainStart;
+    word.chain = line.substr(chainStart, start - 1 - chainStart);
+    if (word.chain.empty()) return word;
+  }
+  word.offered = true;
+  return word;
+}
+
 }  // namespace frontend

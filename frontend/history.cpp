@@ -104,7 +104,7 @@ std::string HistoryFile::decode(std::string_view line) {
   return input;
 }
 
-// Saved entries are at most `longestSaved` bytes, so the newest thousand
+// Saved entries are at most `HistoryWalk::longestSaved` bytes, so the newest thousand
 // fit in this; a larger file costs no more.
 constexpr std::int64_t mostRead = std::int64_t{64} << 20;
 

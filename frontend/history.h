@@ -10,17 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "frontend/historywalk.h"
+
 namespace frontend {
 
 class HistoryFile {
  public:
-  // How many inputs the file keeps.
-  static constexpr std::size_t capacity = 1000;
-  // The longest input a front end saves in the file (in its own units:
-  // bytes in the terminal, characters in the window); a longer one (a long
-  // paste) is recalled in its own session only, since a thousand inputs of
-  // a million characters each would make a file of gigabytes.
-  static constexpr std::size_t longestSaved = 10'000;
+  // How many inputs the file keeps: as many as a session walks.
+  static constexpr std::size_t capacity = HistoryWalk::capacity;
 
   explicit HistoryFile(std::string path) : path_(std::move(path)) {}
 

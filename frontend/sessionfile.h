@@ -72,6 +72,23 @@ struct Summary {
 };
 Summary summarize(std::string_view text);
 
+// The largest file opened as a session, and the most inputs it may hold:
+// replaying more would keep the program busy for minutes. Logs of the
+// program's own sessions are read whatever their size.
+inline constexpr std::size_t largestFile = std::size_t{16} << 20;
+inline constexpr std::size_t mostInputs = 100'000;
+
+// A file's bytes read as a session: its inputs and its plot, or why it
+// cannot be opened ("budget.calc is not UTF-8 text."), `name` being the
+// file's name. A file must be UTF-8 text without NUL bytes (a byte order
+// mark is skipped); unless `whole`, within the limits above.
+struct Opened {
+  std::vector<Recorded> inputs;
+  std::optional<Plot> plot;
+  std::string refusal;
+};
+Opened open(std::string_view bytes, std::string_view name, bool whole = false);
+
 // Reads a session file's text. The first line is skipped when it starts
 // with "#!". A line that starts with "# " directly after an input is that
 // input's recorded output; any other line that starts with "#" is a

@@ -8,29 +8,25 @@
 #include <optional>
 
 #include "frontend/history.h"
+#include "frontend/historywalk.h"
 
-// Earlier inputs, walked with Up (older) and Down (newer) as shells do: Up
-// from a half-typed line keeps it as the draft, and Down past the newest
-// entry brings the draft back.
+// The window's history: the shared walk (frontend::HistoryWalk), its
+// inputs appended to the history file that the other windows and the
+// terminal's sessions share.
 class InputHistory {
  public:
-  // How many inputs are kept, in memory and in the file.
-  static constexpr qsizetype capacity = frontend::HistoryFile::capacity;
-  // The longest input kept in the file, in characters; a longer one is
-  // walked in the session that made it only.
-  static constexpr qsizetype longestSaved = frontend::HistoryFile::longestSaved;
-  // The characters of all entries kept in memory, at most; the oldest go
-  // first when long inputs fill it.
-  static constexpr qsizetype mostCharacters = 16 << 20;
+  static constexpr qsizetype capacity = qsizetype(frontend::HistoryWalk::capacity);
+  static constexpr qsizetype longestSaved = qsizetype(frontend::HistoryWalk::longestSaved);
+  static constexpr qsizetype mostBytes = qsizetype(frontend::HistoryWalk::mostBytes);
 
   // Adds an input; false when it could not be saved in the file (a full
   // disk): it is then kept in memory only.
   bool add(const QString& input);
   // The entry older than the one shown, or `current` itself when there is
   // none; `current` is what the input line holds now.
-  QString older(const QString& current);
-  QString newer(const QString& current);
-  const QStringList& entries() const { return entries_; }
+  QString older(const QString& current) { return QString::fromStdString(walk_.older(current.toStdString())); }
+  QString newer(const QString& current) { return QString::fromStdString(walk_.newer(current.toStdString())); }
+  QStringList entries() const;
 
   // Keeps the history in a file shared with the other windows and the
   // terminal's sessions: reads the newest entries from it (in front of
@@ -39,11 +35,6 @@ class InputHistory {
   void attachFile(const QString& path);
 
  private:
-  void keep(const QString& input);
-
-  QStringList entries_;
-  qsizetype characters_ = 0;  // in entries_
-  qsizetype position_ = 0;    // entries_.size() means "below the newest"
-  QString draft_;
+  frontend::HistoryWalk walk_;
   std::optional<frontend::HistoryFile> file_;
 };

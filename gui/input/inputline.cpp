@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "frontend/completion.h"
 #include "gui/session/sessionfile.h"
 
 namespace {
@@ -257,26 +258,14 @@ void InputLine::contextMenuEvent(QContextMenuEvent* event) {
 QStringList InputLine::offersAtCursor(QString& chain) {
   const QString line = text();
   const qsizetype cursor = cursorPosition();
-  qsizetype start = cursor;
-  while (start > 0 && isWordChar(line.at(start - 1))) --start;
-  const QString prefix = line.mid(start, cursor - start);
+  const frontend::CompletionWord word = frontend::completionWordBefore(line.left(cursor).toStdString());
+  // Word characters are ASCII: the prefix is as long in either text.
+  const QString prefix = QString::fromStdString(word.prefix);
   completionPrefix_ = prefix;
   completionText_ = line;
   completionCursor_ = cursor;
-
-  const bool afterDot = start > 0 && line.at(start - 1) == QLatin1Char('.');
-  const bool inNumber = (!prefix.isEmpty() && prefix.at(0).isDigit()) ||
-                        (afterDot && start > 1 && line.at(start - 2).isDigit());
-  chain.clear();
-  if (inNumber || (!afterDot && prefix.isEmpty()) || !names_) return {};
-  if (afterDot) {
-    qsizetype chainStart = start - 1;
-    while (chainStart > 0 && (isWordChar(line.at(chainStart - 1)) || line.at(chainStart - 1) == QLatin1Char('.'))) {
-      --chainStart;
-    }
-    chain = line.mid(chainStart, start - 1 - chainStart);
-    if (chain.isEmpty()) return {};
-  }
+  chain = QString::fromStdString(word.chain);
+  if (!word.offered || !names_) return {};
   QStringList offers = names_(chain, prefix);
   offers.sort(Qt::CaseSensitive);
   if (offers.size() > mostOffered) offers.resize(mostOffered);

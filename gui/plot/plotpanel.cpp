@@ -25,16 +25,12 @@
 #include "gui/errorcolor.h"
 #include "gui/enginetext.h"
 #include "gui/plot/exportsize.h"
-#include "gui/plot/plotmath.h"
+#include "frontend/plotmath.h"
 #include "gui/plot/plotview.h"
 #include "script/interpreter/interpreter.h"
 
 namespace {
 
-// Colours that stay apart from each other, for most kinds of colour vision
-// too, on light and dark backgrounds.
-const std::array<QColor, 8> curveColors{QColor(0x1f77b4), QColor(0xd62728), QColor(0x2ca02c), QColor(0x9467bd),
-                                        QColor(0xff7f0e), QColor(0x17becf), QColor(0x8c564b), QColor(0xe377c2)};
 
 // Errors in the red the console shows them in on this background.
 QString errorStyle() {
@@ -134,7 +130,7 @@ QLineEdit* PlotPanel::addCurve(const QString& expression, const QColor& chosen) 
   auto* row = new QWidget;
   auto* rowLayout = new QGridLayout(row);
   rowLayout->setContentsMargins(0, 0, 0, 0);
-  const QColor free = curveColors[std::size_t(nextColor_++) % curveColors.size()];
+  const QColor free(QLatin1String(plot::curveColors[std::size_t(nextColor_++) % plot::curveColors.size()]));
   const QColor color = chosen.isValid() ? chosen : free;
   auto* swatch = new QToolButton;
   swatch->setAccessibleName(tr("Colour"));

@@ -139,26 +139,9 @@ void PlotView::resampleSome() {
 // Says what the picture shows: the ranges, and where each curve crosses
 // zero, roughly.
 void PlotView::describe() {
-  QString text = tr("x from %1 to %2, y from %3 to %4.").arg(shown(left_), shown(right_), shown(bottom_), shown(top_));
-  for (const Curve& curve : curves_) {
-    if (curve.runs.empty()) {
-      text += QLatin1Char(' ') + tr("%1 gives no number here.").arg(curve.label);
-      continue;
-    }
-    const std::vector<double> zeros = plot::zeroCrossings(curve.runs);
-    if (zeros.empty()) {
-      text += QLatin1Char(' ') + tr("%1 does not cross zero.").arg(curve.label);
-      continue;
-    }
-    constexpr std::size_t listed = 8;
-    QStringList near;
-    for (std::size_t i = 0; i < std::min(listed, zeros.size()); ++i) {
-      near << QString::number(std::fabs(zeros[i]) < 1e-12 * (right_ - left_) ? 0.0 : zeros[i], 'g', 3);
-    }
-    QString list = near.join(QStringLiteral(", "));
-    if (zeros.size() > listed) list += QLatin1Char(' ') + tr("and %n more", nullptr, int(zeros.size() - listed));
-    text += QLatin1Char(' ') + tr("%1 crosses zero near %2.").arg(curve.label, list);
-  }
+  std::vector<plot::DescribedCurve> described;
+  for (const Curve& curve : curves_) described.push_back({curve.label.toStdString(), &curve.runs});
+  const QString text = QString::fromStdString(plot::describe(left_, right_, bottom_, top_, described));
   if (text == accessibleDescription()) return;
   setAccessibleDescription(text);
   QAccessibleEvent event(this, QAccessible::DescriptionChanged);

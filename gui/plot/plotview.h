@@ -16,7 +16,7 @@
 #include <optional>
 #include <vector>
 
-#include "gui/plot/plotmath.h"
+#include "frontend/plotmath.h"
 
 class PlotView : public QWidget {
   Q_OBJECT

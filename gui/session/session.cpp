@@ -6,6 +6,7 @@
 
 #include "frontend/builtins.h"
 #include "frontend/completion.h"
+#include "frontend/replay.h"
 #include "gui/enginetext.h"
 
 Session::Session(QObject* parent) : QObject(parent), interpreter_(newInterpreter()) {
@@ -78,25 +79,7 @@ std::size_t Session::replay(const std::vector<frontend::sessionfile::Recorded>& 
 }
 
 frontend::Entry Session::replayOne(const frontend::sessionfile::Recorded& recorded) {
-  const std::string latin1 = script::toSource(recorded.input);
-  // Only the names exit and quit can reach their function: reading any
-  // name bound to a function calls it, so it is never bound elsewhere.
-  const bool mayQuit = latin1.find("exit") != std::string::npos || latin1.find("quit") != std::string::npos;
-  if (mayQuit && interpreter_->wouldQuit(latin1)) {
-    frontend::Entry skipped;
-    skipped.input = script::latin1ToUtf8(latin1);
-    skipped.note = tr("skipped: exit and quit are not run from a file").toStdString();
-    skipped.skipped = true;
-    return skipped;
-  }
-  quitWhileReplaying_ = false;
-  const script::Outcome outcome = script::evaluateLine(*interpreter_, latin1);
-  frontend::Entry entry = frontend::entryOf(latin1, outcome);
-  if (recorded.output && !frontend::sameOutcome(outcome, *recorded.output)) {
-    entry.note = tr("was: %1").arg(QString::fromStdString(*recorded.output)).toStdString();
-  }
-  if (quitWhileReplaying_) entry.note = tr("exit and quit are not run from a file").toStdString();
-  return entry;
+  return frontend::replayInput(*interpreter_, recorded, quitWhileReplaying_);
 }
 
 std::optional<script::Outcome> Session::preview(const QString& typed) {

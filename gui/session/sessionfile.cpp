@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
-#include <QStringDecoder>
 #include <limits>
 
 #include "frontend/file.h"
@@ -39,32 +38,14 @@ Read read(const QString& path, Source source) {
   if (!file.open(QIODevice::ReadOnly)) {
     return refuse(QObject::tr("%1 cannot be read: %2").arg(name, file.errorString()));
   }
-  const auto tooLarge = [&] {
-    return refuse(QObject::tr("%1 is too large to open as a session (more than %2 MB).")
-                      .arg(name)
-                      .arg(largestFile >> 20));
-  };
-  if (!log && file.size() > largestFile) return tooLarge();
   // At most one byte more than allowed, should the file have grown since.
-  QByteArray bytes = log ? file.readAll() : file.read(largestFile + 1);
-  if (!log && bytes.size() > largestFile) return tooLarge();
+  QByteArray bytes = log ? file.readAll() : file.read(qint64(largestFile) + 1);
   if (log) dropTornLine(bytes);
-  if (bytes.contains('\0')) return refuse(QObject::tr("%1 is not a text file.").arg(name));
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  // Decoded only to be checked: what is read is the bytes.
-  const QString decoded = decoder.decode(bytes);
-  if (decoder.hasError()) return refuse(QObject::tr("%1 is not UTF-8 text.").arg(name));
-  const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
-  result.inputs =
-      frontend::sessionfile::parse(text, log ? std::numeric_limits<std::size_t>::max() : mostInputs + 1);
-  if (!log && result.inputs.size() > std::size_t(mostInputs)) {
-    result.inputs.clear();
-    return refuse(QObject::tr("%1 holds more than %2 inputs, too many to open as a session.")
-                      .arg(name)
-                      .arg(mostInputs));
-  }
-  result.plot = frontend::sessionfile::plotIn(text);
+  frontend::sessionfile::Opened opened = frontend::sessionfile::open(
+      std::string_view(bytes.constData(), std::size_t(bytes.size())), name.toStdString(), log);
+  if (!opened.refusal.empty()) return refuse(QString::fromStdString(opened.refusal));
+  result.inputs = std::move(opened.inputs);
+  result.plot = std::move(opened.plot);
   return result;
 }
 

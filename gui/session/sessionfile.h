@@ -19,10 +19,8 @@ namespace sessionfile {
 using frontend::sessionfile::extension;
 using frontend::sessionfile::firstLine;
 
-// The most a session file may hold: a file larger than that, or with more
-// inputs, is refused with a message instead of being read in.
-inline constexpr qint64 largestFile = qint64{16} << 20;
-inline constexpr qsizetype mostInputs = 100'000;
+using frontend::sessionfile::largestFile;
+using frontend::sessionfile::mostInputs;
 
 // One input read from a file, with the output recorded after it, if any.
 using frontend::sessionfile::Recorded;

@@ -198,7 +198,7 @@ class Evaluator {
   int depth_ = 0;
   // The arguments of the calls in progress, innermost last: each call
   // passes its own stretch to the native and drops it afterwards.
-  BudgetVector<Value> arguments_;
+  BudgetVector<Value, valueBytes> arguments_;
   // Where each word was last found in the scope, by word number: looking a
   // name up again costs no search while the scope's bindings keep their
   // places.
@@ -212,7 +212,7 @@ class Evaluator {
   // the budget holds.
   std::vector<KnownBinding> bindings_;
   // The names of the chain read ahead, first to last.
-  BudgetVector<const WordToken*> chain_;
+  BudgetVector<const WordToken*, pointerBytes> chain_;
 };
 
 }  // namespace script

@@ -62,10 +62,10 @@ namespace {
 // Room for exactly `count` elements, when the vector has more; its elements
 // go (they are empty or a cache between inputs). The old room is given back
 // before the new is taken, so that this stays within the budget.
-template <class T>
-void shrinkRoom(BudgetVector<T>& vector, std::size_t count) {
+template <class Vector>
+void shrinkRoom(Vector& vector, std::size_t count) {
   if (vector.capacity() <= count) return;
-  BudgetVector<T>().swap(vector);
+  Vector().swap(vector);
   vector.reserve(count);
 }
 
@@ -83,8 +83,8 @@ void Evaluator::restoreRoom(const Room& room) {
 
 // Between runs, when nothing is on them.
 void Evaluator::releaseArrays() {
-  if (arguments_.capacity() > roomKept) BudgetVector<Value>().swap(arguments_);
-  if (chain_.capacity() > roomKept) BudgetVector<const WordToken*>().swap(chain_);
+  if (arguments_.capacity() > roomKept) decltype(arguments_)().swap(arguments_);
+  if (chain_.capacity() > roomKept) decltype(chain_)().swap(chain_);
 }
 
 Scope::Slot* Evaluator::findSlot(const WordToken& word) {
@@ -341,7 +341,7 @@ Value Evaluator::callFunction(Value& ref) {
   // This call's arguments go on the shared stack after those of the calls
   // that enclose it, and leave it however the call ends.
   struct ArgumentsScope {
-    BudgetVector<Value>& stack;
+    BudgetVector<Value, valueBytes>& stack;
     const std::size_t base = stack.size();
     ~ArgumentsScope() { stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(base), stack.end()); }
   } scope{arguments_};

@@ -102,33 +102,58 @@ class MemoryBudget::Owner {
   MemoryBudget* budget_;
 };
 
+// The budget is stated in the sizes of the 64-bit builds for Linux and
+// Windows (x86-64, GCC's standard library). Where elements are laid out
+// otherwise (32-bit WebAssembly, with smaller pointers and another library),
+// the larger ones count at those sizes all the same, so that a calculation
+// runs out at the same input everywhere.
+#if defined(__GLIBCXX__) && UINTPTR_MAX > 0xFFFF'FFFFu
+inline constexpr bool referenceLayout = true;
+#else
+inline constexpr bool referenceLayout = false;
+#endif
+
 // A standard allocator that counts what it hands out against the active
 // budget, with `Extra` bytes more for each element: what the element owns
-// outside it (a binding's node owns its value). Each allocation notes, just
-// before it, the budget it was counted against, which it is given back to
-// whichever budget is active when it goes. Stateless: all instances equal.
-template <class T, std::size_t Extra = 0>
+// outside it (a binding's node owns its value). With `Counted` other than
+// 0, each element counts as that many bytes instead: its size and `Extra`
+// in the reference layout, where that is checked. Each allocation notes,
+// just before it, the budget it was counted against, which it is given
+// back to whichever budget is active when it goes. Stateless: all
+// instances equal.
+template <class T, std::size_t Extra = 0, std::size_t Counted = 0>
 struct BudgetAllocator {
   using value_type = T;
   template <class U>
   struct rebind {
-    using other = BudgetAllocator<U, Extra>;
+    using other = BudgetAllocator<U, Extra, Counted>;
   };
 
   BudgetAllocator() noexcept = default;
   template <class U>
-  BudgetAllocator(const BudgetAllocator<U, Extra>&) noexcept {}  // NOLINT: rebinding is implicit by design
+  BudgetAllocator(const BudgetAllocator<U, Extra, Counted>&) noexcept {}  // NOLINT: rebinding is implicit by design
+
+  // What one element counts against the budget.
+  static constexpr std::size_t cost() {
+    if constexpr (Counted == 0) {
+      return sizeof(T) + Extra;
+    } else {
+      static_assert(!referenceLayout || Counted == sizeof(T) + Extra, "the counted size is not the element's");
+      return Counted;
+    }
+  }
 
   T* allocate(std::size_t count) {
     static_assert(alignof(T) <= header);
-    if (count > (std::size_t(-1) - header) / (sizeof(T) + Extra)) throw std::bad_alloc();
+    constexpr std::size_t each = cost() > sizeof(T) ? cost() : sizeof(T);
+    if (count > (std::size_t(-1) - header) / each) throw std::bad_alloc();
     MemoryBudget& budget = MemoryBudget::active();
-    budget.charge(count * (sizeof(T) + Extra));
+    budget.charge(count * cost());
     void* block;
     try {
       block = ::operator new(header + count * sizeof(T));
     } catch (...) {
-      budget.refund(count * (sizeof(T) + Extra));
+      budget.refund(count * cost());
       throw;
     }
     *static_cast<MemoryBudget**>(block) = &budget;
@@ -138,7 +163,7 @@ struct BudgetAllocator {
     void* block = reinterpret_cast<char*>(pointer) - header;
     MemoryBudget* budget = *static_cast<MemoryBudget**>(block);
     ::operator delete(block);
-    budget->refund(count * (sizeof(T) + Extra));
+    budget->refund(count * cost());
   }
 
   friend bool operator==(const BudgetAllocator&, const BudgetAllocator&) noexcept { return true; }
@@ -151,8 +176,11 @@ struct BudgetAllocator {
 
 // A vector whose room counts against the budget: the evaluator's working
 // arrays, which grow with the longest line.
-template <class T>
-using BudgetVector = std::vector<T, BudgetAllocator<T>>;
+template <class T, std::size_t Counted = 0>
+using BudgetVector = std::vector<T, BudgetAllocator<T, 0, Counted>>;
+
+// Sizes in the reference layout (see referenceLayout).
+inline constexpr std::size_t pointerBytes = 8;
 
 // A member or binding name: its characters count against the budget too
 // (names longer than the short-string buffer live on the heap).

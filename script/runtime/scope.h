@@ -72,7 +72,8 @@ class Scope {
   // Names count against the memory budget, like member names, and so does
   // the value each binding owns.
   using Binding = std::pair<const Name, std::unique_ptr<Value>>;
-  std::map<Name, std::unique_ptr<Value>, NameOrder, BudgetAllocator<Binding, sizeof(Value)>> bindings_;
+  static constexpr std::size_t bindingBytes = 72 + valueBytes;  // in the reference layout
+  std::map<Name, std::unique_ptr<Value>, NameOrder, BudgetAllocator<Binding, sizeof(Value), bindingBytes>> bindings_;
   std::vector<std::unique_ptr<Value>> displaced_;
   std::uint64_t epoch_ = 0;
 };

@@ -27,10 +27,16 @@ struct Value;
 using Arguments = std::span<const Value>;
 using NativeFunction = Value (*)(Arguments arguments);
 
+// What a value and a member's node (its name and value with the map's
+// links) count against the memory budget: their sizes in the reference
+// layout of budget.h.
+inline constexpr std::size_t valueBytes = 80;
+inline constexpr std::size_t memberBytes = 144;
+
 // Members live in the map's own nodes, so a reference to one stays valid
 // while others are added beside it. Nodes and names count against the
 // memory budget.
-using Members = std::map<Name, Value, NameOrder, BudgetAllocator<std::pair<const Name, Value>>>;
+using Members = std::map<Name, Value, NameOrder, BudgetAllocator<std::pair<const Name, Value>, 0, memberBytes>>;
 
 // A deep copy of a member tree, made without recursion, with the same shape
 // and order as the source.
@@ -162,6 +168,7 @@ struct Value {
   // counter directly.
   static inline thread_local std::int64_t alive_ = 0;
 };
+static_assert(!referenceLayout || sizeof(Value) == valueBytes);
 
 // The member of `value` with this name, inserted as an Undefined Value first
 // when it does not exist yet.

@@ -134,8 +134,11 @@ class Scanner {
   // token, its text, the table's entry and the evaluator's note of where
   // the word was last found (at most one, by word number). Every distinct
   // name met stays in the table, so a line of a million new names must
-  // count.
-  static std::size_t wordCost(std::string_view lexeme) { return sizeof(WordToken) + lexeme.size() + 96; }
+  // count. Stated in the budget's reference layout: the token takes 48
+  // bytes there.
+  static constexpr std::size_t wordTokenBytes = 48;
+  static_assert(!referenceLayout || sizeof(WordToken) == wordTokenBytes);
+  static std::size_t wordCost(std::string_view lexeme) { return wordTokenBytes + lexeme.size() + 96; }
   static constexpr std::size_t roomKept = std::size_t{1} << 20;
   MemoryBudget* budget_;
   // What budget_ was charged for the identifiers in made_.

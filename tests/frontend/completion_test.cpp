@@ -46,5 +46,31 @@ TEST(CompletionLimit, OffersAtMostTheNumberAsked) {
   EXPECT_EQ(completionsOf(interpreter, "", "", 3).size(), 3u);
 }
 
+// The word before the cursor that completion finishes, by one rule for the
+// window and the page.
+TEST(CompletionWord, ReadBackFromTheCursor) {
+  struct Row {
+    const char* before;
+    const char* chain;
+    const char* prefix;
+    bool offered;
+  };
+  const Row rows[] = {
+      {"si", "", "si", true},         {"1 + co", "", "co", true},   {"o.a.pr", "o.a", "pr", true},
+      {"o.", "o", "", true},          {"x = o.b_2", "o", "b_2", true}, {"", "", "", false},
+      {"2 + ", "", "", false},        {"12", "", "12", false},       {"1.5", "", "5", false},
+      {"(1).a", "", "a", false},      {".a", "", "a", false},        {"\xc3\x97 pi", "", "pi", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.before);
+    const CompletionWord word = completionWordBefore(row.before);
+    EXPECT_EQ(word.offered, row.offered);
+    EXPECT_EQ(word.prefix, row.prefix);
+    if (row.offered) {
+      EXPECT_EQ(word.chain, row.chain);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace frontend

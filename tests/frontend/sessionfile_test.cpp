@@ -122,4 +122,34 @@ INSTANTIATE_TEST_SUITE_P(
                       SummaryRow{"several", "1\n# 1\n\n #x\n# 2\r\n3 + 3\r\n", {3, "1", "3 + 3"}}));
 
 }  // namespace
+// Only UTF-8 text within the limits opens as a session; what is refused
+// says why, with the file's name.
+TEST(SessionFileOpen, RefusesWhatIsNoSessionText) {
+  const std::string many(mostInputs + 1, '\n');
+  std::string tooMany;
+  for (std::size_t i = 0; i <= mostInputs; ++i) tooMany += "1\n";
+  const std::pair<std::string, std::string> rows[] = {
+      {"\xEF\xBB\xBF" "1+1\n# 2\n", ""},
+      {"x = 2 \xC3\x97 3\n", ""},
+      {many, ""},
+      {std::string("1\0002\n", 4), "a.calc is not a text file."},
+      {"1 \xFF\n", "a.calc is not UTF-8 text."},
+      {"\xC0\xAF\n", "a.calc is not UTF-8 text."},
+      {"\xED\xA0\x80\n", "a.calc is not UTF-8 text."},
+      {"\xE2\x82", "a.calc is not UTF-8 text."},
+      {tooMany, "a.calc holds more than 100000 inputs, too many to open as a session."},
+      {std::string(largestFile + 1, ' '), "a.calc is too large to open as a session (more than 16 MB)."},
+  };
+  for (const auto& [bytes, refusal] : rows) {
+    SCOPED_TRACE(bytes.substr(0, 20));
+    const Opened opened = open(bytes, "a.calc");
+    EXPECT_EQ(opened.refusal, refusal);
+    if (refusal.empty()) {
+      EXPECT_LE(opened.inputs.size(), 1u);
+    }
+  }
+  EXPECT_EQ(open("\xEF\xBB\xBF" "1+1\n# 2\n", "a.calc").inputs.front().input, "1+1");
+  EXPECT_EQ(open(tooMany, "log", true).inputs.size(), mostInputs + 1) << "a log is read whole";
+}
+
 }  // namespace frontend::sessionfile

@@ -43,13 +43,19 @@ inline void expectSession(const std::vector<Exchange>& exchanges) {
 // Runs `body` on a thread whose stack is `bytes` large (1 MiB is the
 // Windows default for the main thread), and fails unless `body` ran to its
 // end: a thread that dies of a stack overflow must not pass silently (under
-// Wine it ends only itself).
-inline void runOnStack(std::size_t bytes, const std::function<void()>& body) {
+// Wine it ends only itself). WebAssembly has no threads here: `body` runs
+// on the one stack there is, the JavaScript engine's, which is smaller
+// than 1 MiB (node's default is 984 KiB, as in the browser); the program's
+// own stack in its memory is linked at `bytes`.
+inline void runOnStack([[maybe_unused]] std::size_t bytes, const std::function<void()>& body) {
   struct Work {
     const std::function<void()>* body;
     bool finished = false;
   } work{&body};
-#ifdef _WIN32
+#if defined(__EMSCRIPTEN__)
+  (*work.body)();
+  work.finished = true;
+#elif defined(_WIN32)
   // The reservation itself, not only the first commit, is `bytes`.
   HANDLE thread = CreateThread(
       nullptr, bytes,

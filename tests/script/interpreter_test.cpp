@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "script/runtime/budget.h"
+#include "script/runtime/charconv.h"
 #include "script/runtime/natives.h"
 #include "tests/script/feeder.h"
 
@@ -141,8 +141,8 @@ TEST(InterpreterStart, BindsTheNineteenNames) {
     EXPECT_EQ(globals.lookup(name)->kind, ValueKind::Function);
   }
   EXPECT_EQ(globals.lookup("exit")->native, globals.lookup("quit")->native);
-  EXPECT_EQ(std::bit_cast<unsigned long long>(globals.lookup("pi")->toNumber()), 0x400921FB54442D18ULL);
-  EXPECT_EQ(std::bit_cast<unsigned long long>(globals.lookup("e")->toNumber()), 0x4005BF0A8B145769ULL);
+  EXPECT_EQ(script::bitCast<unsigned long long>(globals.lookup("pi")->toNumber()), 0x400921FB54442D18ULL);
+  EXPECT_EQ(script::bitCast<unsigned long long>(globals.lookup("e")->toNumber()), 0x4005BF0A8B145769ULL);
   EXPECT_EQ(globals.lookup("x"), nullptr);
   EXPECT_EQ(globals.lookup("Print"), nullptr);
 }
@@ -352,6 +352,29 @@ TEST(MemoryBudget, SelfCopiesPastTheBudgetFailAsExhaustedMemory) {
   EXPECT_LT(inputs, 40);
   EXPECT_EQ(session.feed("o.a = 1"), "1");
   EXPECT_EQ(session.feed("2 + 2"), "4");
+}
+
+// The budget is stated in the sizes of the 64-bit builds; a 32-bit build
+// (WebAssembly) counts the same bytes for the same values and bindings, so
+// that a calculation runs out at the same input everywhere.
+TEST(MemoryBudget, CountsTheSameInEveryBuild) {
+  Feeder session;
+  const MemoryBudget& budget = session.interpreter.budget();
+  std::int64_t before = budget.used();
+  std::string bindings;
+  for (int i = 0; i < 1000; ++i) bindings += "v" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  session.interpreter.run(bindings);
+  EXPECT_EQ(budget.used() - before, 299'898);
+  session.feed("o = Object()");
+  before = budget.used();
+  int doublings = 0;
+  for (; doublings < 12; ++doublings) session.feed(doublings % 2 == 0 ? "o.a = o" : "o.b = o");
+  EXPECT_EQ(budget.used() - before, 142'138);
+  limitBudget(session, 16 << 20);
+  while (doublings < 40 && session.feed(doublings % 2 == 0 ? "o.a = o" : "o.b = o").find("Unkown Error") == std::string::npos) {
+    ++doublings;
+  }
+  EXPECT_EQ(doublings, 20) << "the doubling that runs out";
 }
 
 // What a session keeps and what one line needs count against the budget:

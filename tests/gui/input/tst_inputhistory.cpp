@@ -111,9 +111,9 @@ class TestHistory : public QObject {
   void memoryHoldsAtMostItsShare() {
     InputHistory history;
     for (int i = 0; i < 40; ++i) history.add(QString(1'000'000, QLatin1Char('0' + i % 10)));
-    qsizetype characters = 0;
-    for (const QString& entry : history.entries()) characters += entry.size();
-    QVERIFY(characters <= InputHistory::mostCharacters);
+    qsizetype bytes = 0;
+    for (const QString& entry : history.entries()) bytes += entry.toUtf8().size();
+    QVERIFY(bytes <= InputHistory::mostBytes);
     QCOMPARE(history.entries().last(), QString(1'000'000, QLatin1Char('9')));
   }
 

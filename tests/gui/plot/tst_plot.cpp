@@ -16,7 +16,7 @@
 
 #include "gui/window/mainwindow.h"
 #include "gui/plot/exportsize.h"
-#include "gui/plot/plotmath.h"
+#include "frontend/plotmath.h"
 #include "gui/plot/plotpanel.h"
 #include "gui/plot/plotview.h"
 #include "script/interpreter/interpreter.h"

@@ -979,7 +979,7 @@ class TestMainWindow : public QObject {
     QVERIFY(log.open(QIODevice::WriteOnly));
     log.write(text.data(), qint64(text.size()));
     log.close();
-    QVERIFY(log.size() > sessionfile::largestFile);
+    QVERIFY(log.size() > qint64(sessionfile::largestFile));
     Window next;
     next.window.setDataFolder(folder.path());
     QCOMPARE(next.window.sessionFiles().previousSession(), log.fileName());

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "gui/plot/plotmath.h"
+#include "frontend/plotmath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+
+#include "script/runtime/format.h"
 
 namespace plot {
 
@@ -223,6 +226,36 @@ std::vector<double> zeroCrossings(const std::vector<std::vector<Point>>& runs) {
     }
   }
   return crossings;
+}
+
+std::string describe(double left, double right, double bottom, double top, const std::vector<DescribedCurve>& curves) {
+  const auto shown = [](double x) { return script::formatNumber(x); };
+  std::string text = "x from " + shown(left) + " to " + shown(right) + ", y from " + shown(bottom) + " to " + shown(top) + ".";
+  for (const DescribedCurve& curve : curves) {
+    if (curve.runs->empty()) {
+      text += " " + curve.label + " gives no number here.";
+      continue;
+    }
+    const std::vector<double> zeros = zeroCrossings(*curve.runs);
+    if (zeros.empty()) {
+      text += " " + curve.label + " does not cross zero.";
+      continue;
+    }
+    constexpr std::size_t listed = 8;
+    std::string list;
+    for (std::size_t i = 0; i < std::min(listed, zeros.size()); ++i) {
+      const double zero = std::fabs(zeros[i]) < 1e-12 * (right - left) ? 0.0 : zeros[i];
+      char digits[32];
+      std::snprintf(digits, sizeof digits, "%.3g", zero);
+      // The program may run in a locale with a decimal comma.
+      std::replace(std::begin(digits), std::end(digits), ',', '.');
+      if (i > 0) list += ", ";
+      list += digits;
+    }
+    if (zeros.size() > listed) list += " and " + std::to_string(zeros.size() - listed) + " more";
+    text += " " + curve.label + " crosses zero near " + list + ".";
+  }
+  return text;
 }
 
 }  // namespace plot

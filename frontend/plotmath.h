@@ -4,11 +4,19 @@
 // showing, and where a curve crosses zero.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace plot {
+
+// The curves' colours, given in turn: colours that stay apart from each
+// other, for most kinds of colour vision too, on light and dark
+// backgrounds.
+inline constexpr std::array<const char*, 8> curveColors{"#1f77b4", "#d62728", "#2ca02c", "#9467bd",
+                                                        "#ff7f0e", "#17becf", "#8c564b", "#e377c2"};
 
 // Ticks from `low` to `high`: the multiples in that range of one step, 1, 2
 // or 5 times a power of ten, chosen so that there are about `wanted` of
@@ -77,5 +85,14 @@ Box readoutBox(const Box& area, Point pointer, double width, double height, cons
 
 // Where the runs cross or touch zero, by linear interpolation.
 std::vector<double> zeroCrossings(const std::vector<std::vector<Point>>& runs);
+
+// What a plot shows, in words, for whoever cannot see it: the ranges, and
+// where each curve crosses zero, roughly. Each curve is its label (as
+// typed, UTF-8) with its runs.
+struct DescribedCurve {
+  std::string label;
+  const std::vector<std::vector<Point>>* runs;
+};
+std::string describe(double left, double right, double bottom, double top, const std::vector<DescribedCurve>& curves);
 
 }  // namespace plot

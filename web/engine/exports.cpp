@@ -1,0 +1,370 @@
+// SPDX-License-Identifier: MIT
+// What the page calls: plain C functions over the one session of the page.
+// Texts travel through two buffers in the module's memory: the page writes
+// a call's text (UTF-8) into the input buffer, and reads its answer (UTF-8
+// text or JSON) from the output buffer. Numbers for plots travel as arrays
+// of doubles. Nothing thrown gets out: the engine catches what a line
+// raises, and anything else ends the call with an empty answer.
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "script/scanner/encoding.h"
+#include "web/engine/json.h"
+#include "web/engine/pagesession.h"
+
+namespace {
+
+web::PageSession& session() {
+  static web::PageSession page;
+  return page;
+}
+
+std::string input;
+std::string output;
+std::vector<double> xs;
+std::vector<double> ys;
+std::vector<std::uint32_t> lengths;
+
+void write(web::Json& json, const frontend::Entry& entry) {
+  json.beginObject()
+      .key("input").string(entry.input)
+      .key("output").string(entry.output)
+      .key("failed").boolean(entry.failed)
+      .key("note").string(entry.note)
+      .key("skipped").boolean(entry.skipped)
+      .endObject();
+}
+
+std::string entriesFrom(std::size_t first) {
+  const frontend::Transcript& transcript = session().transcript();
+  web::Json json;
+  json.beginArray();
+  for (std::size_t i = first; i < transcript.size(); ++i) write(json, transcript[i]);
+  json.endArray();
+  return json.take();
+}
+
+// The input buffer cut at `split` bytes (clamped): two texts in one call.
+// (Three travel with their lengths in the lengths buffer.)
+std::pair<std::string_view, std::string_view> twoTexts(std::size_t split) {
+  const std::string_view all = input;
+  split = std::min(split, all.size());
+  return {all.substr(0, split), all.substr(split)};
+}
+
+std::string plotJson(const frontend::sessionfile::Plot& plot) {
+  web::Json json;
+  json.beginObject().key("variable").string(plot.variable).key("from").string(plot.from).key("to").string(plot.to);
+  json.key("curves").beginArray();
+  for (const auto& curve : plot.curves) {
+    json.beginObject().key("expression").string(curve.expression).key("color").string(curve.color).endObject();
+  }
+  json.endArray().endObject();
+  return json.take();
+}
+
+template <class Body>
+auto guarded(Body body, decltype(body()) failed) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    output.clear();
+    return failed;
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* brantel_input(std::size_t size) {
+  return guarded(
+      [&] {
+        input.resize(size);
+        return input.data();
+      },
+      static_cast<char*>(nullptr));
+}
+EMSCRIPTEN_KEEPALIVE const char* brantel_output() { return output.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t brantel_output_size() { return output.size(); }
+EMSCRIPTEN_KEEPALIVE double* brantel_xs(std::size_t count) {
+  return guarded(
+      [&] {
+        xs.assign(count, 0.0);
+        return xs.data();
+      },
+      static_cast<double*>(nullptr));
+}
+EMSCRIPTEN_KEEPALIVE std::uint32_t* brantel_lengths(std::size_t count) {
+  return guarded(
+      [&] {
+        lengths.assign(count, 0);
+        return lengths.data();
+      },
+      static_cast<std::uint32_t*>(nullptr));
+}
+
+// Runs the input as a typed line: the output is its entry; 1 when exit or
+// quit ran.
+EMSCRIPTEN_KEEPALIVE int brantel_run() {
+  return guarded(
+      [] {
+        web::Json json;
+        write(json, session().run(input));
+        output = json.take();
+        return session().quitting() ? 1 : 0;
+      },
+      0);
+}
+
+// What the input would show: {"shown", "failed"}, or nothing.
+EMSCRIPTEN_KEEPALIVE void brantel_preview() {
+  guarded(
+      [] {
+        output.clear();
+        if (const auto outcome = session().preview(input)) {
+          web::Json json;
+          json.beginObject()
+              .key("shown").string(script::latin1ToUtf8(outcome->shown()))
+              .key("failed").boolean(outcome->failed)
+              .endObject();
+          output = json.take();
+        }
+        return 0;
+      },
+      0);
+}
+
+// The names that complete the word ending the input (the text before the
+// cursor): {"prefix", "offers": [{"name", "description"}]}.
+EMSCRIPTEN_KEEPALIVE void brantel_complete() {
+  guarded(
+      [] {
+        std::string prefix;
+        const std::vector<web::Offer> offers = session().completions(input, prefix);
+        web::Json json;
+        json.beginObject().key("prefix").string(prefix).key("offers").beginArray();
+        for (const web::Offer& offer : offers) {
+          json.beginObject().key("name").string(offer.name).key("description").string(offer.description).endObject();
+        }
+        json.endArray().endObject();
+        output = json.take();
+        return 0;
+      },
+      0);
+}
+
+// The global bindings (empty input) or the members of the chain in the
+// input: [{"name", "kind", "text", "members", "builtIn"}].
+EMSCRIPTEN_KEEPALIVE void brantel_rows() {
+  guarded(
+      [] {
+        web::Json json;
+        json.beginArray();
+        for (const web::Row& row : session().rows(input)) {
+          json.beginObject()
+              .key("name").string(row.name)
+              .key("kind").string(row.kind)
+              .key("text").string(row.text)
+              .key("members").boolean(row.hasMembers)
+              .key("builtIn").boolean(row.builtIn)
+              .endObject();
+        }
+        json.endArray();
+        output = json.take();
+        return 0;
+      },
+      0);
+}
+
+// The curve in the input's first `split` bytes, its variable in the rest,
+// at each of the xs: the ys (NaN without a number); the output is the
+// first failure's text.
+EMSCRIPTEN_KEEPALIVE const double* brantel_sample(std::size_t split) {
+  return guarded(
+      [&] {
+        const auto [expression, variable] = twoTexts(split);
+        ys = session().sample(expression, variable, xs, output);
+        return static_cast<const double*>(ys.data());
+      },
+      static_cast<const double*>(nullptr));
+}
+
+// The plot kept with the session, as the input's lines: the variable, the
+// two ends, then each curve's expression and colour.
+EMSCRIPTEN_KEEPALIVE void brantel_set_plot() {
+  guarded(
+      [] {
+        std::vector<std::string_view> lines;
+        std::string_view rest = input;
+        for (std::size_t feed = rest.find('\n'); feed != std::string_view::npos; feed = rest.find('\n')) {
+          lines.push_back(rest.substr(0, feed));
+          rest.remove_prefix(feed + 1);
+        }
+        lines.push_back(rest);
+        if (lines.size() < 3) return 0;
+        frontend::sessionfile::Plot plot{std::string(lines[0]), std::string(lines[1]), std::string(lines[2]), {}};
+        for (std::size_t i = 3; i + 1 < lines.size(); i += 2) {
+          plot.curves.push_back({std::string(lines[i]), std::string(lines[i + 1])});
+        }
+        session().setPlot(std::move(plot));
+        return 0;
+      },
+      0);
+}
+
+// What the session's log grows by from entry `first` on.
+EMSCRIPTEN_KEEPALIVE void brantel_log_text(std::size_t first) {
+  guarded(
+      [&] {
+        output = session().logText(first);
+        return 0;
+      },
+      0);
+}
+EMSCRIPTEN_KEEPALIVE void brantel_plot_text() {
+  guarded(
+      [] {
+        output = session().plotText();
+        return 0;
+      },
+      0);
+}
+
+// The plot drawn on a canvas of that size, as JSON (plotfigure.h).
+EMSCRIPTEN_KEEPALIVE void brantel_plot_figure(double width, double height, double charWidth, double lineHeight) {
+  guarded(
+      [&] {
+        output = session().figure({width, height, charWidth, lineHeight});
+        return 0;
+      },
+      0);
+}
+
+// The session file of the whole session.
+EMSCRIPTEN_KEEPALIVE void brantel_file_text() {
+  guarded(
+      [] {
+        output = session().fileText();
+        return 0;
+      },
+      0);
+}
+
+// Reads a session file (a log of the page's when `whole`): the input holds
+// its bytes, its name and the mark an export shows before its entries,
+// their lengths in the lengths buffer. The output is {"refusal", "plot"};
+// returns how many inputs wait for brantel_replay.
+EMSCRIPTEN_KEEPALIVE std::size_t brantel_open(int whole) {
+  return guarded(
+      [&] {
+        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) return std::size_t{0};
+        const std::string_view all = input;
+        const auto opened = session().open(all.substr(0, lengths[0]), all.substr(lengths[0], lengths[1]),
+                                           all.substr(lengths[0] + lengths[1]), whole != 0);
+        web::Json json;
+        json.beginObject().key("refusal").string(opened.refusal).key("plot");
+        if (opened.plot) {
+          json.raw(plotJson(*opened.plot));
+        } else {
+          json.raw("null");
+        }
+        output = json.endObject().take();
+        return session().replay(0);
+      },
+      std::size_t{0});
+}
+
+// Replays up to `most` waiting inputs; returns how many still wait.
+EMSCRIPTEN_KEEPALIVE std::size_t brantel_replay(std::size_t most) {
+  return guarded([&] { return session().replay(most); }, std::size_t{0});
+}
+
+// The entries from `first` on, as a JSON array; returns how many there are
+// in all.
+EMSCRIPTEN_KEEPALIVE std::size_t brantel_entries(std::size_t first) {
+  return guarded(
+      [&] {
+        output = entriesFrom(first);
+        return session().transcript().size();
+      },
+      std::size_t{0});
+}
+
+EMSCRIPTEN_KEEPALIVE std::size_t brantel_entry_count() { return session().transcript().size(); }
+
+// The session exported: 0 a web page, 1 Markdown, 2 plain text.
+EMSCRIPTEN_KEEPALIVE void brantel_export(int format) {
+  guarded(
+      [&] {
+        const frontend::ExportFormat formats[] = {frontend::ExportFormat::Html, frontend::ExportFormat::Markdown,
+                                                  frontend::ExportFormat::Text};
+        output = session().exported(formats[format >= 0 && format < 3 ? format : 2]);
+        return 0;
+      },
+      0);
+}
+
+EMSCRIPTEN_KEEPALIVE void brantel_restart() {
+  guarded(
+      [] {
+        session().restart();
+        return 0;
+      },
+      0);
+}
+
+// The history. Adding returns 1 when the input became an entry, plus 2
+// when it is short enough to be kept between sessions.
+EMSCRIPTEN_KEEPALIVE int brantel_history_add() {
+  return guarded(
+      [] {
+        const bool kept = session().history().add(input);
+        return (kept ? 1 : 0) | (kept && frontend::HistoryWalk::saved(input) ? 2 : 0);
+      },
+      0);
+}
+// Walks from the input (what the line holds now); the output is the text
+// to show.
+EMSCRIPTEN_KEEPALIVE void brantel_history_older() {
+  guarded(
+      [] {
+        output = session().history().older(input);
+        return 0;
+      },
+      0);
+}
+EMSCRIPTEN_KEEPALIVE void brantel_history_newer() {
+  guarded(
+      [] {
+        output = session().history().newer(input);
+        return 0;
+      },
+      0);
+}
+// Entries kept between sessions, oldest first: the input holds them one
+// after the other, their byte lengths in the lengths buffer.
+EMSCRIPTEN_KEEPALIVE void brantel_history_load() {
+  guarded(
+      [] {
+        std::vector<std::string> entries;
+        std::size_t at = 0;
+        for (const std::uint32_t length : lengths) {
+          if (length > input.size() - at) break;
+          entries.emplace_back(input, at, length);
+          at += length;
+        }
+        session().history().prepend(std::move(entries));
+        return 0;
+      },
+      0);
+}
+EMSCRIPTEN_KEEPALIVE std::size_t brantel_history_capacity() { return frontend::HistoryWalk::capacity; }
+
+}  // extern "C"

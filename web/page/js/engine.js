@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: MIT
+// The engine in its WebAssembly module, called as plain functions: texts
+// go in and come out as UTF-8 through the module's two buffers (see
+// web/engine/exports.cpp), structured answers as JSON.
+import createEngine from '../brantel-engine.js';
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+export const ExportFormat = Object.freeze({ html: 0, markdown: 1, text: 2 });
+
+export class Engine {
+  // Loads the module; `wasmBinary` may hand over its bytes (node, tests).
+  static async load(options = {}) {
+    return new Engine(await createEngine(options));
+  }
+
+  constructor(module) {
+    this.module = module;
+  }
+
+  // Writes texts (or bytes) one after the other into the input buffer;
+  // returns the byte length of each.
+  put(...texts) {
+    const parts = texts.map((text) => (typeof text === 'string' ? encoder.encode(text) : text));
+    const total = parts.reduce((sum, part) => sum + part.length, 0);
+    const at = this.module._brantel_input(total);
+    if (at === 0) throw new Error('The engine has no memory left for this text.');
+    let offset = at;
+    for (const part of parts) {
+      this.module.HEAPU8.set(part, offset);
+      offset += part.length;
+    }
+    return parts.map((part) => part.length);
+  }
+
+  output() {
+    const at = this.module._brantel_output();
+    return decoder.decode(this.module.HEAPU8.subarray(at, at + this.module._brantel_output_size()));
+  }
+
+  json() {
+    const text = this.output();
+    return text === '' ? null : JSON.parse(text);
+  }
+
+  // Runs a typed line: {entry, quit}.
+  run(typed) {
+    this.put(typed);
+    const quit = this.module._brantel_run() === 1;
+    return { entry: this.json(), quit };
+  }
+
+  // What the line would show: {shown, failed}, or null.
+  preview(typed) {
+    this.put(typed);
+    this.module._brantel_preview();
+    return this.json();
+  }
+
+  // The names completing the word before the cursor: {prefix, offers}.
+  complete(beforeCursor) {
+    this.put(beforeCursor);
+    this.module._brantel_complete();
+    return this.json() ?? { prefix: '', offers: [] };
+  }
+
+  // Variables: the global bindings, or the members of what `chain` names.
+  rows(chain = '') {
+    this.put(chain);
+    this.module._brantel_rows();
+    return this.json() ?? [];
+  }
+
+  // The curve at each of `xs`: {ys (NaN without a number), error}.
+  sample(expression, variable, xs) {
+    const at = this.module._brantel_xs(xs.length);
+    new Float64Array(this.module.HEAPF64.buffer, at, xs.length).set(xs);
+    const [split] = this.put(expression, variable);
+    const ys = this.module._brantel_sample(split);
+    const values = ys === 0 ? new Float64Array(xs.length).fill(NaN)
+      : new Float64Array(this.module.HEAPF64.buffer, ys, xs.length).slice();
+    return { ys: values, error: this.output() };
+  }
+
+  setPlot(plot) {
+    const lines = [plot.variable, plot.from, plot.to];
+    for (const curve of plot.curves) lines.push(curve.expression, curve.color ?? '');
+    this.put(lines.map((line) => line.replace(/[\r\n]+/g, ' ')).join('\n'));
+    this.module._brantel_set_plot();
+  }
+
+  // The plot drawn at a canvas's size (see web/engine/plotfigure.h).
+  figure(width, height, charWidth, lineHeight) {
+    this.module._brantel_plot_figure(width, height, charWidth, lineHeight);
+    return this.json();
+  }
+
+  plotText() {
+    this.module._brantel_plot_text();
+    return this.output();
+  }
+
+  fileText() {
+    this.module._brantel_file_text();
+    return this.output();
+  }
+
+  logText(first) {
+    this.module._brantel_log_text(first);
+    return this.output();
+  }
+
+  // Reads a session file (bytes or text; a log of the page's own when
+  // `whole`); its inputs then replay in pieces: {refusal, plot, waiting}.
+  open(file, name, mark, whole = false) {
+    const lengths = this.put(file, name, mark);
+    const at = this.module._brantel_lengths(3);
+    new Uint32Array(this.module.HEAPU32.buffer, at, 3).set(lengths);
+    const waiting = this.module._brantel_open(whole ? 1 : 0);
+    const { refusal, plot } = this.json() ?? { refusal: 'The file cannot be read.', plot: null };
+    return { refusal, plot, waiting };
+  }
+
+  // Replays up to `most` inputs; returns how many still wait.
+  replay(most) {
+    return this.module._brantel_replay(most);
+  }
+
+  // The entries from `first` on: {entries, total}.
+  entries(first) {
+    const total = this.module._brantel_entries(first);
+    return { entries: this.json() ?? [], total };
+  }
+
+  entryCount() {
+    return this.module._brantel_entry_count();
+  }
+
+  exported(format) {
+    this.module._brantel_export(format);
+    return this.output();
+  }
+
+  restart() {
+    this.module._brantel_restart();
+  }
+
+  // The history: add returns {kept, saved}.
+  historyAdd(input) {
+    this.put(input);
+    const bits = this.module._brantel_history_add();
+    return { kept: (bits & 1) !== 0, saved: (bits & 2) !== 0 };
+  }
+
+  historyOlder(current) {
+    this.put(current);
+    this.module._brantel_history_older();
+    return this.output();
+  }
+
+  historyNewer(current) {
+    this.put(current);
+    this.module._brantel_history_newer();
+    return this.output();
+  }
+
+  // Entries kept from earlier sessions, oldest first.
+  historyLoad(entries) {
+    const lengths = this.put(...entries);
+    const at = this.module._brantel_lengths(lengths.length);
+    new Uint32Array(this.module.HEAPU32.buffer, at, lengths.length).set(lengths);
+    this.module._brantel_history_load();
+  }
+
+  get historyCapacity() {
+    return this.module._brantel_history_capacity();
+  }
+}

@@ -1,0 +1,256 @@
+// SPDX-License-Identifier: MIT
+// The page: the engine loaded, then the console, the input line, the
+// keypad and the panels wired to it, the session kept in the browser's
+// storage as it goes, and the previous sessions offered.
+import { Engine } from './engine.js';
+import { ConsoleView } from './console.js';
+import { InputLine } from './inputline.js';
+import { buildKeypad } from './keypad.js';
+import { HistoryStore } from './history.js';
+import { SessionLog, endedSessions, forget, logOf, whenText } from './sessionlog.js';
+import { VariablesPanel } from './variables.js';
+import { PlotPanel } from './plot.js';
+import { exportSession, saveSession } from './files.js';
+
+const started = performance.now();
+const $ = (id) => document.getElementById(id);
+
+// Inputs replayed at a time when a file opens, between which the page
+// stays responsive.
+const replayedAtOnce = 2000;
+// As large as a session file may be (the engine refuses larger ones).
+const largestFile = 16 * 1024 * 1024;
+
+class Page {
+  constructor(engine) {
+    this.engine = engine;
+    this.console = new ConsoleView($('console'), engine);
+    this.history = new HistoryStore(engine);
+    this.history.load();
+    this.log = new SessionLog(engine);
+    this.replaying = false;
+    this.input = new InputLine({
+      input: $('input'), form: $('inputForm'), preview: $('preview'), list: $('completions'), engine,
+      history: this.history, evaluate: (text) => this.evaluate(text), trouble: (text) => this.trouble(text),
+    });
+    buildKeypad($('keypad'), this.input);
+    this.variables = new VariablesPanel({
+      panel: $('variables'), tree: $('variablesTree'), filter: $('variablesFilter'), engine,
+      insert: (chain) => {
+        this.input.insert(chain);
+        this.input.input.focus();
+      },
+    });
+    this.plot = new PlotPanel({
+      panel: $('plot'), variable: $('plotVariable'), from: $('plotFrom'), to: $('plotTo'), curves: $('plotCurves'),
+      addCurve: $('addCurve'), canvas: $('plotCanvas'), status: $('plotStatus'), engine,
+      edited: () => this.keep(),
+    });
+    this.wireBar();
+    this.wireFiles();
+  }
+
+  // Runs a typed line: its entry on the console, announced, kept.
+  evaluate(text) {
+    if (this.replaying) return;
+    if (!this.history.add(text)) {
+      this.trouble('Inputs are not saved to the history (is the browser\'s storage full?); this tab keeps them.');
+    }
+    const { entry, quit } = this.engine.run(text);
+    this.changed();
+    this.announce(entry);
+    if (quit) this.end();
+  }
+
+  // The session changed: whatever shows it reads it again, and it is kept.
+  changed() {
+    this.console.update();
+    this.variables.refresh();
+    this.plot.draw();
+    this.keep();
+  }
+
+  keep() {
+    if (!this.log.write()) {
+      this.trouble('The session is not kept in this browser (its storage is full): save it to keep it.');
+    }
+  }
+
+  announce(entry) {
+    const region = $('announce');
+    region.textContent = '';
+    // A new text in a cleared region is read even when it repeats.
+    requestAnimationFrame(() => {
+      region.textContent = entry.failed ? `Error: ${entry.output}` : `${entry.output}`;
+    });
+  }
+
+  trouble(text) {
+    const note = $('trouble');
+    note.textContent = text;
+    note.hidden = false;
+    clearTimeout(this.troubleTimer);
+    this.troubleTimer = setTimeout(() => { note.hidden = true; }, 8000);
+  }
+
+  // exit or quit ran: this session takes no more input.
+  end() {
+    $('inputForm').hidden = true;
+    $('keypad').hidden = true;
+    $('ended').hidden = false;
+    $('endedNew').focus();
+  }
+
+  newSession() {
+    this.keep();
+    this.engine.restart();
+    this.log.restart();
+    this.plot.reset();
+    this.console.clear();
+    $('inputForm').hidden = false;
+    $('keypad').hidden = false;
+    $('ended').hidden = true;
+    this.changed();
+    this.input.input.focus();
+  }
+
+  // Opens a session file's bytes, or continues an ended session's log.
+  async openSession(bytes, name, mark, whole = false) {
+    const { refusal, plot, waiting } = this.engine.open(bytes, name, mark, whole);
+    if (refusal !== '') {
+      this.trouble(refusal);
+      return false;
+    }
+    if (plot) this.plot.setPlot(plot, false);
+    this.replaying = true;
+    $('ok').disabled = true;
+    try {
+      for (let left = waiting; left > 0;) {
+        left = this.engine.replay(replayedAtOnce);
+        this.console.update();
+        if (left > 0) await new Promise((resume) => setTimeout(resume, 0));
+      }
+    } finally {
+      this.replaying = false;
+      $('ok').disabled = false;
+    }
+    this.changed();
+    return true;
+  }
+
+  wireFiles() {
+    const picker = $('filePicker');
+    $('openFile').addEventListener('click', () => picker.click());
+    picker.addEventListener('change', async () => {
+      const [file] = picker.files;
+      picker.value = '';
+      if (file) await this.openFile(file);
+    });
+    $('saveFile').addEventListener('click', () => saveSession(this.engine));
+    $('exportAs').addEventListener('change', (event) => {
+      const kind = event.target.value;
+      event.target.value = '';
+      if (kind) exportSession(this.engine, kind);
+    });
+    document.addEventListener('dragover', (event) => {
+      if ([...event.dataTransfer.types].includes('Files')) event.preventDefault();
+    });
+    document.addEventListener('drop', async (event) => {
+      const [file] = event.dataTransfer.files;
+      if (!file) return;
+      event.preventDefault();
+      await this.openFile(file);
+    });
+    document.addEventListener('keydown', (event) => {
+      if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+      if (event.key === 's') {
+        event.preventDefault();
+        saveSession(this.engine);
+      } else if (event.key === 'o') {
+        event.preventDefault();
+        picker.click();
+      }
+    });
+  }
+
+  async openFile(file) {
+    // One byte past the largest session file is enough to refuse a larger
+    // one.
+    const bytes = new Uint8Array(await file.slice(0, largestFile + 1).arrayBuffer());
+    await this.openSession(bytes, file.name, `Opened ${file.name}`);
+  }
+
+  wireBar() {
+    $('newSession').addEventListener('click', () => this.newSession());
+    $('endedNew').addEventListener('click', () => this.newSession());
+    const toggle = (button, panel, shown) => {
+      button.addEventListener('click', () => {
+        panel.hidden = !panel.hidden;
+        button.setAttribute('aria-pressed', String(!panel.hidden));
+        $('side').hidden = $('variables').hidden && $('plot').hidden;
+        shown();
+      });
+    };
+    toggle($('toggleVariables'), $('variables'), () => this.variables.refresh());
+    toggle($('togglePlot'), $('plot'), () => this.plot.draw());
+  }
+
+  // Offers the sessions that ended (a reload, a closed tab) to continue.
+  async offerEnded() {
+    await this.log.held;
+    const ended = await endedSessions(this.log.id);
+    const bar = $('continueBar');
+    if (ended.length === 0) {
+      bar.hidden = true;
+      return;
+    }
+    const describe = (session) => `${whenText(session.started)} \u2014 ${session.inputs} input${session.inputs === 1 ? '' : 's'}: `
+      + (session.inputs === 1 ? session.first : `${session.first} \u2026 ${session.last}`);
+    const choice = $('continueChoice');
+    if (ended.length === 1) {
+      $('continueText').textContent = `Your previous session (${describe(ended[0])}) is kept.`;
+      choice.hidden = true;
+    } else {
+      $('continueText').textContent = `${ended.length} earlier sessions are kept; choose one to continue:`;
+      choice.replaceChildren(...ended.map((session) => new Option(describe(session), session.id)));
+      choice.hidden = false;
+    }
+    bar.hidden = false;
+    $('continueButton').onclick = async () => {
+      const session = ended.find((one) => one.id === (ended.length === 1 ? ended[0].id : choice.value));
+      bar.hidden = true;
+      const text = logOf(session.id);
+      if (text === '') {
+        this.trouble('That session is no longer there: another tab may have continued it.');
+        return;
+      }
+      if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.started)}`, true)) {
+        // This session's log now holds all of it.
+        if (this.log.write()) forget(session.id);
+      }
+      this.input.input.focus();
+    };
+    $('dismissButton').onclick = () => {
+      bar.hidden = true;
+      this.input.input.focus();
+    };
+  }
+}
+
+async function start() {
+  try {
+    const engine = await Engine.load();
+    const page = new Page(engine);
+    window.brantelPage = page;
+    $('loading').hidden = true;
+    page.console.update();
+    page.input.input.focus();
+    document.documentElement.dataset.ready = String(Math.round(performance.now() - started));
+    await page.offerEnded();
+    window.addEventListener('pagehide', () => page.keep());
+  } catch (error) {
+    $('loading').textContent = `Brantel Calc could not start: ${error.message ?? error}`;
+  }
+}
+
+start();

@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: MIT
+// The session kept in the browser's storage as it goes, so that a reload,
+// a closed tab or a crash loses nothing: a log in the session file format
+// (written by the engine), grown by pieces, each piece an item of its own.
+// A tab holds a lock on its log while it is open; a log that nobody holds
+// is a session that ended, which the next visit offers to continue.
+import { get, keysUnder, newKeyPart, put, remove } from './storage.js';
+
+const logPrefix = 'brantel.log.';
+const aboutPrefix = 'brantel.about.';
+const lockPrefix = 'brantel.session.';
+// Ended sessions kept; older ones go.
+const kept = 10;
+// Pieces a log may have before they are joined into one.
+const mostPieces = 100;
+
+// What a log holds, kept beside it so that offering it reads little.
+// {started, inputs, first, last}
+function aboutOf(id) {
+  try {
+    return JSON.parse(get(aboutPrefix + id) ?? 'null');
+  } catch {
+    return null;
+  }
+}
+
+function piecesOf(id) {
+  return keysUnder(`${logPrefix}${id}.`);
+}
+
+export class SessionLog {
+  constructor(engine) {
+    this.engine = engine;
+    this.id = newKeyPart();
+    this.logged = 0;   // entries in the log
+    this.pieces = 0;
+    this.plotLogged = '';
+    this.about = { started: Date.now(), inputs: 0, first: '', last: '' };
+    this.held = navigator.locks
+      ? new Promise((held) => {
+        navigator.locks.request(lockPrefix + this.id, () => {
+          held();
+          return new Promise(() => {});
+        });
+      })
+      : Promise.resolve();
+  }
+
+  // Appends what the session added since the last write; false when the
+  // storage refused it (the entries are then written with the next piece).
+  write() {
+    const total = this.engine.entryCount();
+    // Nothing is kept of a session without an input.
+    if (total === 0) return true;
+    let text = total > this.logged ? this.engine.logText(this.logged) : '';
+    const plot = this.engine.plotText();
+    if (plot !== this.plotLogged) text += plot;
+    if (text === '') return true;
+    if (!put(`${logPrefix}${this.id}.${String(this.pieces).padStart(8, '0')}`, text)) return false;
+    this.pieces += 1;
+    this.plotLogged = plot;
+    if (total > this.logged) {
+      for (const entry of this.engine.entries(this.logged).entries) {
+        if (entry.skipped) continue;
+        const shown = entry.input.slice(0, 200);
+        if (this.about.inputs === 0) this.about.first = shown;
+        this.about.last = shown;
+        this.about.inputs += 1;
+      }
+      this.logged = total;
+    }
+    put(aboutPrefix + this.id, JSON.stringify(this.about));
+    if (this.pieces > mostPieces) this.join();
+    return true;
+  }
+
+  // One piece in place of many: written first, then the old ones go.
+  join() {
+    const keys = piecesOf(this.id);
+    const whole = keys.map((key) => get(key) ?? '').join('');
+    if (!put(`${logPrefix}${this.id}.${String(this.pieces).padStart(8, '0')}`, whole)) return;
+    for (const key of keys) remove(key);
+    this.pieces += 1;
+  }
+
+  // Starts a new log for a new session; the old one is left as an ended
+  // session once this tab goes.
+  restart() {
+    const old = new SessionLog(this.engine);
+    Object.assign(this, { id: old.id, logged: 0, pieces: 0, plotLogged: '', held: old.held,
+      about: { started: Date.now(), inputs: 0, first: '', last: '' } });
+  }
+}
+
+// The sessions that ended (no open tab holds their log), newest first:
+// [{id, started, inputs, first, last}]. Beyond the newest ten, older
+// ones are removed, and so are logs with no input.
+export async function endedSessions(ownId) {
+  const held = new Set();
+  if (navigator.locks) {
+    const state = await navigator.locks.query();
+    for (const lock of state.held ?? []) held.add(lock.name);
+  }
+  const ids = new Set(keysUnder(aboutPrefix).map((key) => key.slice(aboutPrefix.length)));
+  for (const key of keysUnder(logPrefix)) {
+    const rest = key.slice(logPrefix.length);
+    ids.add(rest.slice(0, rest.lastIndexOf('.')));
+  }
+  const ended = [];
+  for (const id of ids) {
+    if (id === ownId || held.has(lockPrefix + id)) continue;
+    const about = aboutOf(id);
+    if (!about || about.inputs === 0) {
+      forget(id);
+      continue;
+    }
+    ended.push({ id, ...about });
+  }
+  ended.sort((a, b) => b.started - a.started);
+  for (const old of ended.splice(kept)) forget(old.id);
+  return ended;
+}
+
+// The text of an ended session's log.
+export function logOf(id) {
+  return piecesOf(id).map((key) => get(key) ?? '').join('');
+}
+
+export function forget(id) {
+  for (const key of piecesOf(id)) remove(key);
+  remove(aboutPrefix + id);
+}
+
+// When a session started, as a person says it: "today, 09:41",
+// "yesterday, 18:02" or the date.
+export function whenText(started, now = new Date()) {
+  const date = new Date(started);
+  const time = date.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
+  const day = (d) => new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
+  const days = Math.round((day(now) - day(date)) / 86_400_000);
+  if (days === 0) return `today, ${time}`;
+  if (days === 1) return `yesterday, ${time}`;
+  return `${date.toLocaleDateString([], { year: 'numeric', month: 'short', day: 'numeric' })}, ${time}`;
+}
