@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "frontend/transcript.h"
+#include "script/scanner/encoding.h"
 
 namespace frontend::sessionfile {
 namespace {
@@ -165,46 +166,6 @@ std::vector<Recorded> parse(std::string_view text, std::size_t most) {
   return inputs;
 }
 
-namespace {
-
-// Whether the bytes are well-formed UTF-8: no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-bool isUtf8(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (bytes.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
-}  // namespace
-
 Opened open(std::string_view bytes, std::string_view name, bool whole) {
   Opened opened;
   const std::string file(name);
@@ -217,7 +178,7 @@ Opened open(std::string_view bytes, std::string_view name, bool whole) {
     return opened;
   }
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
-  if (!isUtf8(bytes)) {
+  if (!script::isUtf8(bytes)) {
     opened.refusal = file + " is not UTF-8 text.";
     return opened;
   }

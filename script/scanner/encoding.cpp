@@ -19,61 +19,57 @@ bool isAscii(std::string_view text) {
 
 }  // namespace
 
+Utf8Sequence readUtf8(std::string_view text) {
+  const auto lead = static_cast<unsigned char>(text.front());
+  if (lead < 0x80) return {lead, 1, true};
+  // Length and the allowed range of the second byte (which rules out
+  // overlong forms, surrogates and code points above U+10FFFF).
+  std::size_t length = 0;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0) return {0, 1, false};
+  char32_t code = lead & (0xFF >> (length + 1));
+  for (std::size_t k = 1; k < length; ++k) {
+    if (k >= text.size()) return {0, k, false};
+    const auto byte = static_cast<unsigned char>(text[k]);
+    const bool inRange = k == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
+    if (!inRange) return {0, k, false};
+    code = (code << 6) | (byte & 0x3F);
+  }
+  return {code, length, true};
+}
+
+bool isUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const Utf8Sequence sequence = readUtf8(text);
+    if (!sequence.valid) return false;
+    text.remove_prefix(sequence.length);
+  }
+  return true;
+}
+
 std::string utf8ToLatin1(std::string_view utf8) {
   if (isAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      out += static_cast<char>(lead);
-      ++i;
-      continue;
-    }
-    // Length and the allowed range of the second byte (which rules out
-    // overlong forms, surrogates and code points above U+10FFFF).
-    int length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    if (length == 0) {
-      out += replacement;
-      ++i;
-      continue;
-    }
-    char32_t code = lead & (0xFF >> (length + 1));
-    std::size_t taken = 1;
-    bool valid = true;
-    for (int k = 1; k < length; ++k) {
-      if (i + taken >= utf8.size()) {
-        valid = false;
-        break;
-      }
-      const auto byte = static_cast<unsigned char>(utf8[i + taken]);
-      const bool inRange = k == 1 ? (byte >= low && byte <= high) : isContinuation(byte);
-      if (!inRange) {
-        valid = false;
-        break;
-      }
-      code = (code << 6) | (byte & 0x3F);
-      ++taken;
-    }
+  while (!utf8.empty()) {
     // An invalid sequence is replaced as a whole: its maximal valid prefix
     // becomes one replacement character.
-    out += valid && code <= 0xFF ? static_cast<char>(code) : replacement;
-    if (valid && code > 0xFFFF) out += replacement;
-    i += taken;
+    const Utf8Sequence sequence = readUtf8(utf8);
+    out += sequence.valid && sequence.code <= 0xFF ? static_cast<char>(sequence.code) : replacement;
+    if (sequence.valid && sequence.code > 0xFFFF) out += replacement;
+    utf8.remove_prefix(sequence.length);
   }
   return out;
 }

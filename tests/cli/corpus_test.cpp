@@ -1,56 +1,21 @@
 // SPDX-License-Identifier: MIT
 // The terminal companion's sessions against a recorded reference: a few
-// thousand generated sessions (scripts/make-corpus) whose output, error
-// stream, merged order and exit status must not change by a byte.
+// thousand generated sessions (scripts/make-corpus, tests/support/corpus.h)
+// whose output, error stream, merged order and exit status must not change
+// by a byte.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/terminal.h"
+#include "tests/support/corpus.h"
 
 namespace cli {
 namespace {
 
-struct Recorded {
-  std::string input;
-  std::string out;
-  std::string err;
-  std::string merged;
-  int status = -1;
-};
-
-// Reads "<name> <length>\n<bytes>\n" blocks, five to a session.
-std::vector<Recorded> readCorpus(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  std::vector<Recorded> sessions;
-  std::size_t at = 0;
-  const auto next = [&](std::string_view expected) {
-    const std::size_t space = text.find(' ', at);
-    const std::size_t feed = text.find('\n', at);
-    if (space == std::string::npos || feed == std::string::npos || text.compare(at, space - at, expected) != 0) {
-      throw std::runtime_error("corpus is malformed near byte " + std::to_string(at));
-    }
-    const std::size_t length = std::stoul(text.substr(space + 1, feed - space - 1));
-    std::string data = text.substr(feed + 1, length);
-    at = feed + 1 + length + 1;
-    return data;
-  };
-  while (at < text.size()) {
-    Recorded session;
-    session.input = next("input");
-    session.out = next("out");
-    session.err = next("err");
-    session.merged = next("merged");
-    session.status = std::stoi(next("status"));
-    sessions.push_back(std::move(session));
-  }
-  return sessions;
-}
+using testing::corpus::Recorded;
 
 // Feeds a text line by line as the piped mode does: a last line without a
 // line feed is an input too, and nothing is read after exit or quit.
@@ -74,7 +39,7 @@ TEST(RecordedSessions, ShowExactlyWhatTheyShowed) {
   // the engine's behaviour.
   GTEST_SKIP() << "recorded with glibc's libm";
 #endif
-  const std::vector<Recorded> sessions = readCorpus(BRANTEL_CORPUS_PATH);
+  const std::vector<Recorded> sessions = testing::corpus::read(BRANTEL_CORPUS_PATH);
   ASSERT_GE(sessions.size(), 1000u);
   int mismatches = 0;
   for (std::size_t i = 0; i < sessions.size() && mismatches < 5; ++i) {

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/plotmath.h"
 #include "script/scanner/encoding.h"
 #include "web/engine/json.h"
 #include "web/engine/pagesession.h"
@@ -228,6 +229,21 @@ EMSCRIPTEN_KEEPALIVE void brantel_log_text(std::size_t first) {
       },
       0);
 }
+
+// What the text in the output holds: {"inputs", "first", "last"}, the
+// output replaced.
+EMSCRIPTEN_KEEPALIVE void brantel_summary() {
+  guarded(
+      [] {
+        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(output);
+        web::Json json;
+        json.beginObject().key("inputs").number(summary.inputs);
+        json.key("first").string(summary.first.substr(0, 200)).key("last").string(summary.last.substr(0, 200));
+        output = json.endObject().take();
+        return 0;
+      },
+      0);
+}
 EMSCRIPTEN_KEEPALIVE void brantel_plot_text() {
   guarded(
       [] {
@@ -245,6 +261,11 @@ EMSCRIPTEN_KEEPALIVE void brantel_plot_figure(double width, double height, doubl
         return 0;
       },
       0);
+}
+
+// The colour a new curve takes in turn (the `index`th), as "#rrggbb".
+EMSCRIPTEN_KEEPALIVE void brantel_curve_color(std::size_t index) {
+  output = plot::curveColors[index % plot::curveColors.size()];
 }
 
 // The session file of the whole session.

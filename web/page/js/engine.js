@@ -96,6 +96,12 @@ export class Engine {
     return this.json();
   }
 
+  // The colour a new curve takes in turn.
+  curveColor(index) {
+    this.module._brantel_curve_color(index);
+    return this.output();
+  }
+
   plotText() {
     this.module._brantel_plot_text();
     return this.output();
@@ -106,9 +112,13 @@ export class Engine {
     return this.output();
   }
 
-  logText(first) {
+  // What the session's log grows by from entry `first` on, and what that
+  // text holds: {text, summary: {inputs, first, last}}.
+  logPiece(first) {
     this.module._brantel_log_text(first);
-    return this.output();
+    const text = this.output();
+    this.module._brantel_summary();
+    return { text, summary: this.json() };
   }
 
   // Reads a session file (bytes or text; a log of the page's own when

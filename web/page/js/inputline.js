@@ -23,8 +23,8 @@ export function singleLine(text) {
 }
 
 export class InputLine {
-  // `evaluate(text)` runs a line; `trouble(text)` tells the user something
-  // went wrong without stopping them.
+  // `evaluate(text)` runs a line, false when it cannot now; `trouble(text)`
+  // tells the user something went wrong without stopping them.
   constructor({ input, form, preview, list, engine, history, evaluate, trouble }) {
     Object.assign(this, { input, form, preview, list, engine, history, evaluate, trouble });
     this.offers = [];
@@ -58,12 +58,14 @@ export class InputLine {
     this.changed(false);
   }
 
+  // Runs the line, unless the page is busy (a file replaying): the line
+  // then stays as typed.
   submit() {
     const text = this.input.value;
+    if (!this.evaluate(text)) return;
     this.closeList();
     this.input.value = '';
     this.changed(false);
-    this.evaluate(text);
   }
 
   // Inserts text at the cursor, over the selection, unless the line would

@@ -11,13 +11,15 @@ import { SessionLog, endedSessions, forget, logOf, whenText } from './sessionlog
 import { VariablesPanel } from './variables.js';
 import { PlotPanel } from './plot.js';
 import { exportSession, saveSession } from './files.js';
+import { get, put } from './storage.js';
 
-const started = performance.now();
 const $ = (id) => document.getElementById(id);
 
-// Inputs replayed at a time when a file opens, between which the page
-// stays responsive.
-const replayedAtOnce = 2000;
+// A file's inputs replay in pieces of this many, and the page answers
+// between stretches of this long.
+const replayedAtOnce = 500;
+const busyFor = 50;
+const panelsKey = 'brantel.panels';
 // As large as a session file may be (the engine refuses larger ones).
 const largestFile = 16 * 1024 * 1024;
 
@@ -50,9 +52,10 @@ class Page {
     this.wireFiles();
   }
 
-  // Runs a typed line: its entry on the console, announced, kept.
+  // Runs a typed line: its entry on the console, announced, kept. Not
+  // while a file replays.
   evaluate(text) {
-    if (this.replaying) return;
+    if (this.replaying) return false;
     if (!this.history.add(text)) {
       this.trouble('Inputs are not saved to the history (is the browser\'s storage full?); this tab keeps them.');
     }
@@ -60,6 +63,7 @@ class Page {
     this.changed();
     this.announce(entry);
     if (quit) this.end();
+    return true;
   }
 
   // The session changed: whatever shows it reads it again, and it is kept.
@@ -126,7 +130,8 @@ class Page {
     $('ok').disabled = true;
     try {
       for (let left = waiting; left > 0;) {
-        left = this.engine.replay(replayedAtOnce);
+        const stretch = performance.now();
+        while (left > 0 && performance.now() - stretch < busyFor) left = this.engine.replay(replayedAtOnce);
         this.console.update();
         if (left > 0) await new Promise((resume) => setTimeout(resume, 0));
       }
@@ -183,13 +188,27 @@ class Page {
   wireBar() {
     $('newSession').addEventListener('click', () => this.newSession());
     $('endedNew').addEventListener('click', () => this.newSession());
+    // Which panels are shown is kept for the next visit.
+    const kept = (() => {
+      try {
+        return JSON.parse(get(panelsKey) ?? '{}');
+      } catch {
+        return {};
+      }
+    })();
+    const show = (button, panel, shown, visible) => {
+      panel.hidden = !visible;
+      button.setAttribute('aria-pressed', String(visible));
+      $('side').hidden = $('variables').hidden && $('plot').hidden;
+      kept[panel.id] = visible;
+      shown();
+    };
     const toggle = (button, panel, shown) => {
       button.addEventListener('click', () => {
-        panel.hidden = !panel.hidden;
-        button.setAttribute('aria-pressed', String(!panel.hidden));
-        $('side').hidden = $('variables').hidden && $('plot').hidden;
-        shown();
+        show(button, panel, shown, panel.hidden);
+        put(panelsKey, JSON.stringify(kept));
       });
+      if (kept[panel.id]) show(button, panel, shown, true);
     };
     toggle($('toggleVariables'), $('variables'), () => this.variables.refresh());
     toggle($('togglePlot'), $('plot'), () => this.plot.draw());
@@ -245,9 +264,12 @@ async function start() {
     $('loading').hidden = true;
     page.console.update();
     page.input.input.focus();
-    document.documentElement.dataset.ready = String(Math.round(performance.now() - started));
+    // Since the page was asked for: what a user waits.
+    document.documentElement.dataset.ready = String(Math.round(performance.now()));
     await page.offerEnded();
     window.addEventListener('pagehide', () => page.keep());
+    // Kept for use offline, where the browser allows it.
+    navigator.serviceWorker?.register('sw.js').catch(() => {});
   } catch (error) {
     $('loading').textContent = `Brantel Calc could not start: ${error.message ?? error}`;
   }

@@ -26,7 +26,7 @@ export class PlotPanel {
   plot() {
     const curves = [...this.curvesElement.querySelectorAll('.curve')].map((row) => ({
       expression: row.querySelector('input[type="text"]').value,
-      color: row.dataset.chosen === 'true' ? row.querySelector('input[type="color"]').value : '',
+      color: row.querySelector('input[type="color"]').value,
     }));
     return { variable: this.variable.value, from: this.from.value, to: this.to.value, curves };
   }
@@ -37,6 +37,7 @@ export class PlotPanel {
     this.from.value = plot.from;
     this.to.value = plot.to;
     this.curvesElement.replaceChildren();
+    this.nextColor = 0;
     for (const curve of plot.curves) this.addRow(curve);
     if (tell) this.engine.setPlot(this.plot());
     this.draw();
@@ -50,7 +51,6 @@ export class PlotPanel {
     const index = this.curvesElement.children.length + 1;
     const row = document.createElement('div');
     row.className = 'curve';
-    row.dataset.chosen = String(curve.color !== '');
     const expression = document.createElement('input');
     expression.type = 'text';
     expression.spellcheck = false;
@@ -58,7 +58,9 @@ export class PlotPanel {
     expression.setAttribute('aria-label', `Curve ${index}`);
     const color = document.createElement('input');
     color.type = 'color';
-    color.value = curve.color || '#1f77b4';
+    // Each new curve takes the next colour in turn, unless it has its own.
+    const free = this.engine.curveColor(this.nextColor++);
+    color.value = /^#[0-9a-fA-F]{6}$/.test(curve.color) ? curve.color.toLowerCase() : free;
     color.setAttribute('aria-label', `Colour of curve ${index}`);
     const remove = document.createElement('button');
     remove.type = 'button';
@@ -67,10 +69,7 @@ export class PlotPanel {
     const error = document.createElement('span');
     error.className = 'curveerror';
     expression.addEventListener('input', () => this.changed());
-    color.addEventListener('input', () => {
-      row.dataset.chosen = 'true';
-      this.changed();
-    });
+    color.addEventListener('input', () => this.changed());
     remove.addEventListener('click', () => {
       row.remove();
       this.changed();
@@ -155,10 +154,7 @@ export class PlotPanel {
       }
       context.stroke();
       const row = rows[index];
-      if (row) {
-        row.querySelector('.curveerror').textContent = curve.error;
-        if (row.dataset.chosen !== 'true') row.querySelector('input[type="color"]').value = curve.color;
-      }
+      if (row) row.querySelector('.curveerror').textContent = curve.error;
     });
     context.restore();
     if (figure.curves.length > 0) {

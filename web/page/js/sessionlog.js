@@ -52,23 +52,21 @@ export class SessionLog {
     const total = this.engine.entryCount();
     // Nothing is kept of a session without an input.
     if (total === 0) return true;
-    let text = total > this.logged ? this.engine.logText(this.logged) : '';
+    const piece = total > this.logged ? this.engine.logPiece(this.logged) : { text: '', summary: { inputs: 0 } };
+    let { text } = piece;
     const plot = this.engine.plotText();
     if (plot !== this.plotLogged) text += plot;
     if (text === '') return true;
     if (!put(`${logPrefix}${this.id}.${String(this.pieces).padStart(8, '0')}`, text)) return false;
     this.pieces += 1;
     this.plotLogged = plot;
-    if (total > this.logged) {
-      for (const entry of this.engine.entries(this.logged).entries) {
-        if (entry.skipped) continue;
-        const shown = entry.input.slice(0, 200);
-        if (this.about.inputs === 0) this.about.first = shown;
-        this.about.last = shown;
-        this.about.inputs += 1;
-      }
-      this.logged = total;
+    const { summary } = piece;
+    if (summary.inputs > 0) {
+      if (this.about.inputs === 0) this.about.first = summary.first;
+      this.about.last = summary.last;
+      this.about.inputs += summary.inputs;
     }
+    this.logged = total;
     put(aboutPrefix + this.id, JSON.stringify(this.about));
     if (this.pieces > mostPieces) this.join();
     return true;

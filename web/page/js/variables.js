@@ -41,7 +41,7 @@ export class VariablesPanel {
     for (const row of own.slice(0, mostRows)) items.push(this.item(row, '', 1));
     if (own.length > mostRows) items.push(this.more(own.length - mostRows));
     if (builtIn.length > 0) {
-      const group = this.groupItem('Built-in', builtIn.length);
+      const group = this.groupItem('Built-in');
       if (this.open.has('#built-in')) {
         const children = document.createElement('div');
         children.role = 'group';
@@ -81,12 +81,12 @@ export class VariablesPanel {
     item.id = `variable-${encodeURIComponent(chain).replace(/%/g, '_')}`;
     item.dataset.chain = chain;
     item.setAttribute('aria-level', String(level));
-    item.setAttribute('aria-label', `${row.name}, ${row.kind}, ${row.text}`);
     const line = document.createElement('div');
     line.className = 'row';
     const name = document.createElement('span');
     const twisty = document.createElement('span');
     twisty.className = 'twisty';
+    twisty.setAttribute('aria-hidden', 'true');
     twisty.textContent = row.members ? (this.open.has(chain) ? '▾' : '▸') : '';
     name.append(twisty, row.name);
     const kind = document.createElement('span');
@@ -109,19 +109,19 @@ export class VariablesPanel {
     return item;
   }
 
-  groupItem(title, count) {
+  groupItem(title) {
     const item = document.createElement('div');
     item.role = 'treeitem';
     item.id = 'variable-group-built-in';
     item.className = 'group';
     item.dataset.group = '#built-in';
     item.setAttribute('aria-level', '1');
-    item.setAttribute('aria-label', `${title}, ${count} names`);
     item.setAttribute('aria-expanded', String(this.open.has('#built-in')));
     const line = document.createElement('div');
     line.className = 'row';
     const twisty = document.createElement('span');
     twisty.className = 'twisty';
+    twisty.setAttribute('aria-hidden', 'true');
     twisty.textContent = this.open.has('#built-in') ? '▾' : '▸';
     const name = document.createElement('span');
     name.append(twisty, title);

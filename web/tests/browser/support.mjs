@@ -42,10 +42,16 @@ export function withBrowser() {
   return context;
 }
 
+// A browser profile of its own, its storage empty, for the tabs of one
+// test: `openPage(context, { profile })`.
+export function newProfile(context) {
+  return context.browser.createBrowserContext();
+}
+
 // A new tab on the page, ready: the engine loaded and the input focused.
-// Whatever the page logs as an error fails the test that reads `errors`.
-export async function openPage(context, url = context.url) {
-  const page = await context.browser.newPage();
+// Whatever the page logs as an error is kept in `errors`.
+export async function openPage(context, { profile = null, url = context.url } = {}) {
+  const page = await (profile ?? context.browser).newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(String(error)));
   page.on('console', (message) => {
