@@ -5,8 +5,9 @@
 //     input focused (no cache, fresh profile), median of RUNS loads;
 //   - size: the WebAssembly module and its loader, gzip'd;
 //   - 100,000 mixed lines (bench/generate-scripts' mix) opened as a session
-//     file and shown, and run one by one as typed lines (without drawing),
-//     against `brantel-calc-cli < mix`, medians of RUNS;
+//     file and shown, read and replayed by the page's engine alone, and run
+//     one by one as typed lines (without drawing), against
+//     `brantel-calc-cli < mix`, medians of RUNS;
 //   - a keystroke's preview in a session of 10,000 bindings: the engine's
 //     preview alone and the input line's whole handling of a keystroke.
 //   node bench/web.mjs <native build> <web build> [RUNS]
@@ -77,6 +78,7 @@ for (let i = 0; i < runs; ++i) {
 
 const opened = [];
 const typed = [];
+const replayed = [];
 const file = join(work, 'mix.calc');
 writeFileSync(file, mix);
 for (let i = 0; i < runs; ++i) {
@@ -94,6 +96,13 @@ for (let i = 0; i < runs; ++i) {
     for (const line of all) engine.run(line);
     return performance.now() - begin;
   }, lines));
+  replayed.push(await page.evaluate((text) => {
+    const { engine } = window.brantelPage;
+    engine.restart();
+    const begin = performance.now();
+    for (let left = engine.open(text, 'mix.calc', '').waiting; left > 0;) left = engine.replay(5000);
+    return performance.now() - begin;
+  }, mix));
   await profile.close();
 }
 
@@ -130,5 +139,7 @@ const ms = (value) => `${value.toFixed(value < 10 ? 3 : 0)} ms`;
 console.log(`page ready (engine instantiated, input focused), median of ${runs}: ${ms(median(ready))} (target 300 ms)`);
 console.log(`WebAssembly ${(wasm / 1024).toFixed(1)} KiB + loader ${(loader / 1024).toFixed(1)} KiB gzip'd = ${((wasm + loader) / 1024).toFixed(1)} KiB (target 150 KB); the page's own files ${(pageFiles / 1024).toFixed(1)} KiB`);
 const native = median(terminal);
-console.log(`100,000 mixed lines: terminal ${ms(native)}; page, opened as a file and shown ${ms(median(opened))} (${(median(opened) / native).toFixed(2)}x); run as typed lines ${ms(median(typed))} (${(median(typed) / native).toFixed(2)}x) (target 3x)`);
+const ratio = (values) => `${ms(median(values))} (${(median(values) / native).toFixed(2)}x)`;
+console.log(`100,000 mixed lines: terminal ${ms(native)}; in the page: opened as a file and shown ${ratio(opened)}, `
+  + `read and replayed by the engine alone ${ratio(replayed)}, run one by one as typed (without drawing) ${ratio(typed)} (target 3x)`);
 console.log(`a keystroke with 10,000 bindings: preview ${ms(keystroke.preview)}, the whole keystroke ${ms(keystroke.handled)} (target 1 ms)`);

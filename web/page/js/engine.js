@@ -20,18 +20,29 @@ export class Engine {
   }
 
   // Writes texts (or bytes) one after the other into the input buffer;
-  // returns the byte length of each.
+  // returns the byte length of each. Texts are encoded straight into the
+  // module's memory, in room for their longest encoding, then the buffer
+  // is cut to what they took.
   put(...texts) {
-    const parts = texts.map((text) => (typeof text === 'string' ? encoder.encode(text) : text));
-    const total = parts.reduce((sum, part) => sum + part.length, 0);
-    const at = this.module._brantel_input(total);
+    const most = texts.reduce((sum, text) => sum + (typeof text === 'string' ? 3 * text.length : text.length), 0);
+    const at = this.module._brantel_input(most);
     if (at === 0) throw new Error('The engine has no memory left for this text.');
+    const lengths = [];
     let offset = at;
-    for (const part of parts) {
-      this.module.HEAPU8.set(part, offset);
-      offset += part.length;
+    for (const text of texts) {
+      const room = this.module.HEAPU8.subarray(offset, at + most);
+      let written;
+      if (typeof text === 'string') {
+        written = encoder.encodeInto(text, room).written;
+      } else {
+        room.set(text);
+        written = text.length;
+      }
+      lengths.push(written);
+      offset += written;
     }
-    return parts.map((part) => part.length);
+    this.module._brantel_input(offset - at);
+    return lengths;
   }
 
   output() {

@@ -16,9 +16,11 @@ import { get, put } from './storage.js';
 const $ = (id) => document.getElementById(id);
 
 // A file's inputs replay in pieces of this many, and the page answers
-// between stretches of this long.
+// between stretches of this long; the console shows how far it is at most
+// this often.
 const replayedAtOnce = 500;
 const busyFor = 50;
+const shownEvery = 250;
 const panelsKey = 'brantel.panels';
 // As large as a session file may be (the engine refuses larger ones).
 const largestFile = 16 * 1024 * 1024;
@@ -129,10 +131,14 @@ class Page {
     this.replaying = true;
     $('ok').disabled = true;
     try {
+      let shown = performance.now();
       for (let left = waiting; left > 0;) {
         const stretch = performance.now();
         while (left > 0 && performance.now() - stretch < busyFor) left = this.engine.replay(replayedAtOnce);
-        this.console.update();
+        if (left > 0 && performance.now() - shown >= shownEvery) {
+          this.console.update();
+          shown = performance.now();
+        }
         if (left > 0) await new Promise((resume) => setTimeout(resume, 0));
       }
     } finally {

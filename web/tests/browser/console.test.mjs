@@ -83,3 +83,18 @@ test('names and members complete from the engine, with what they are', async () 
   assert.equal((await consoleEntries(page)).at(-1).result, '1.73205080756888');
   await page.close();
 });
+
+test('quit ends the session, and a new one starts afresh', async () => {
+  const page = await openPage(context);
+  await enter(page, 'kept = 1');
+  await enter(page, 'quit');
+  await page.waitForSelector('#ended:not([hidden])');
+  assert.equal(await page.$eval('#inputForm', (form) => form.hidden), true);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'endedNew');
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#ended', { hidden: true });
+  assert.deepEqual(await consoleEntries(page), []);
+  await enter(page, 'kept');
+  assert.deepEqual((await consoleEntries(page)).map((entry) => entry.result), ['near line 1: Variable "kept" is undefined']);
+  await page.close();
+});
