@@ -53,7 +53,7 @@ std::vector<std::string> linesOf(std::string_view text) {
 }
 
 // Two numbers as the console shows them, apart only in their last digits.
-bool lastDigitsApart(const std::string& a, const std::string& b) {
+[[maybe_unused]] bool lastDigitsApart(const std::string& a, const std::string& b) {
   const auto number = [](const std::string& text, double& value) {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);

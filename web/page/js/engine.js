@@ -11,7 +11,20 @@ export const ExportFormat = Object.freeze({ html: 0, markdown: 1, text: 2 });
 
 export class Engine {
   // Loads the module; `wasmBinary` may hand over its bytes (node, tests).
+  // In the page, the module compiled while the page loaded is used.
   static async load(options = {}) {
+    // Where that failed (a server that does not say application/wasm), the
+    // loader fetches it again its own way.
+    const compiled = options.wasmBinary ? null : await globalThis.brantelWasm?.catch(() => null);
+    if (compiled) {
+      options = {
+        ...options,
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
+          return {};
+        },
+      };
+    }
     return new Engine(await createEngine(options));
   }
 

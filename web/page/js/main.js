@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: MIT
 // The page: the engine loaded, then the console, the input line, the
 // keypad and the panels wired to it, the session kept in the browser's
-// storage as it goes, and the previous sessions offered.
+// storage as it goes, and the previous sessions offered. The panels and
+// the files' code are loaded when first wanted, so that the page is ready
+// sooner.
 import { Engine } from './engine.js';
 import { ConsoleView } from './console.js';
 import { InputLine } from './inputline.js';
 import { buildKeypad } from './keypad.js';
 import { HistoryStore } from './history.js';
 import { SessionLog, endedSessions, forget, logOf, whenText } from './sessionlog.js';
-import { VariablesPanel } from './variables.js';
-import { PlotPanel } from './plot.js';
-import { exportSession, saveSession } from './files.js';
 import { get, put } from './storage.js';
 
 const $ = (id) => document.getElementById(id);
@@ -38,20 +37,39 @@ class Page {
       history: this.history, evaluate: (text) => this.evaluate(text), trouble: (text) => this.trouble(text),
     });
     buildKeypad($('keypad'), this.input);
-    this.variables = new VariablesPanel({
-      panel: $('variables'), tree: $('variablesTree'), filter: $('variablesFilter'), engine,
-      insert: (chain) => {
-        this.input.insert(chain);
-        this.input.input.focus();
-      },
-    });
-    this.plot = new PlotPanel({
-      panel: $('plot'), variable: $('plotVariable'), from: $('plotFrom'), to: $('plotTo'), curves: $('plotCurves'),
-      addCurve: $('addCurve'), canvas: $('plotCanvas'), status: $('plotStatus'), engine,
-      edited: () => this.keep(),
-    });
+    // Made when first shown; a plot read from a file before then waits.
+    this.variables = null;
+    this.plot = null;
+    this.loadedPlot = null;
     this.wireBar();
     this.wireFiles();
+  }
+
+  async variablesPanel() {
+    if (!this.variables) {
+      const { VariablesPanel } = await import('./variables.js');
+      this.variables ??= new VariablesPanel({
+        panel: $('variables'), tree: $('variablesTree'), filter: $('variablesFilter'), engine: this.engine,
+        insert: (chain) => {
+          this.input.insert(chain);
+          this.input.input.focus();
+        },
+      });
+    }
+    return this.variables;
+  }
+
+  async plotPanel() {
+    if (!this.plot) {
+      const { PlotPanel } = await import('./plot.js');
+      this.plot ??= new PlotPanel({
+        panel: $('plot'), variable: $('plotVariable'), from: $('plotFrom'), to: $('plotTo'), curves: $('plotCurves'),
+        addCurve: $('addCurve'), canvas: $('plotCanvas'), status: $('plotStatus'), engine: this.engine,
+        edited: () => this.keep(), initial: this.loadedPlot,
+      });
+      this.loadedPlot = null;
+    }
+    return this.plot;
   }
 
   // Runs a typed line: its entry on the console, announced, kept. Not
@@ -71,8 +89,8 @@ class Page {
   // The session changed: whatever shows it reads it again, and it is kept.
   changed() {
     this.console.update();
-    this.variables.refresh();
-    this.plot.draw();
+    this.variables?.refresh();
+    this.plot?.draw();
     this.keep();
   }
 
@@ -111,7 +129,8 @@ class Page {
     this.keep();
     this.engine.restart();
     this.log.restart();
-    this.plot.reset();
+    this.plot?.reset();
+    this.loadedPlot = null;
     this.console.clear();
     $('inputForm').hidden = false;
     $('keypad').hidden = false;
@@ -127,7 +146,8 @@ class Page {
       this.trouble(refusal);
       return false;
     }
-    if (plot) this.plot.setPlot(plot, false);
+    if (plot && this.plot) this.plot.setPlot(plot, false);
+    else if (plot) this.loadedPlot = plot;
     this.replaying = true;
     $('ok').disabled = true;
     try {
@@ -157,11 +177,12 @@ class Page {
       picker.value = '';
       if (file) await this.openFile(file);
     });
-    $('saveFile').addEventListener('click', () => saveSession(this.engine));
+    const files = () => import('./files.js');
+    $('saveFile').addEventListener('click', async () => (await files()).saveSession(this.engine));
     $('exportAs').addEventListener('change', (event) => {
       const kind = event.target.value;
       event.target.value = '';
-      if (kind) exportSession(this.engine, kind);
+      if (kind) files().then(({ exportSession }) => exportSession(this.engine, kind));
     });
     document.addEventListener('dragover', (event) => {
       if ([...event.dataTransfer.types].includes('Files')) event.preventDefault();
@@ -176,7 +197,7 @@ class Page {
       if (!(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
       if (event.key === 's') {
         event.preventDefault();
-        saveSession(this.engine);
+        files().then(({ saveSession }) => saveSession(this.engine));
       } else if (event.key === 'o') {
         event.preventDefault();
         picker.click();
@@ -216,8 +237,8 @@ class Page {
       });
       if (kept[panel.id]) show(button, panel, shown, true);
     };
-    toggle($('toggleVariables'), $('variables'), () => this.variables.refresh());
-    toggle($('togglePlot'), $('plot'), () => this.plot.draw());
+    toggle($('toggleVariables'), $('variables'), () => this.variablesPanel().then((panel) => panel.refresh()));
+    toggle($('togglePlot'), $('plot'), () => this.plotPanel().then((panel) => panel.draw()));
   }
 
   // Offers the sessions that ended (a reload, a closed tab) to continue.
@@ -229,11 +250,11 @@ class Page {
       bar.hidden = true;
       return;
     }
-    const describe = (session) => `${whenText(session.started)} \u2014 ${session.inputs} input${session.inputs === 1 ? '' : 's'}: `
+    const describe = (session) => `${whenText(session.ended ?? session.started)} \u2014 ${session.inputs} input${session.inputs === 1 ? '' : 's'}: `
       + (session.inputs === 1 ? session.first : `${session.first} \u2026 ${session.last}`);
     const choice = $('continueChoice');
     if (ended.length === 1) {
-      $('continueText').textContent = `Your previous session (${describe(ended[0])}) is kept.`;
+      $('continueText').textContent = `Previous session from ${describe(ended[0])}`;
       choice.hidden = true;
     } else {
       $('continueText').textContent = `${ended.length} earlier sessions are kept; choose one to continue:`;
@@ -249,7 +270,7 @@ class Page {
         this.trouble('That session is no longer there: another tab may have continued it.');
         return;
       }
-      if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.started)}`, true)) {
+      if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.ended ?? session.started)}`, true)) {
         // This session's log now holds all of it.
         if (this.log.write()) forget(session.id);
       }

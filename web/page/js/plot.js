@@ -6,7 +6,8 @@
 const defaultPlot = () => ({ variable: 'x', from: '-10', to: '10', curves: [{ expression: 'sin(x)', color: '' }] });
 
 export class PlotPanel {
-  constructor({ panel, variable, from, to, curves, addCurve, canvas, status, engine, edited }) {
+  // `initial`: the plot to show first (read from a file), else the default.
+  constructor({ panel, variable, from, to, curves, addCurve, canvas, status, engine, edited, initial = null }) {
     Object.assign(this, { panel, variable, from, to, curvesElement: curves, canvas, status, engine, edited });
     this.timer = 0;
     for (const field of [variable, from, to]) field.addEventListener('input', () => this.changed());
@@ -14,7 +15,7 @@ export class PlotPanel {
       this.addRow({ expression: '', color: '' }).querySelector('input[type="text"]').focus();
       this.changed();
     });
-    this.setPlot(defaultPlot(), false);
+    this.setPlot(initial ?? defaultPlot(), false);
     new ResizeObserver(() => this.draw()).observe(canvas);
   }
 

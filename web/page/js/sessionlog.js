@@ -14,8 +14,8 @@ const kept = 10;
 // Pieces a log may have before they are joined into one.
 const mostPieces = 100;
 
-// What a log holds, kept beside it so that offering it reads little.
-// {started, inputs, first, last}
+// What a log holds, kept beside it so that offering it reads little:
+// {started, ended (its last write), inputs, first, last}.
 function aboutOf(id) {
   try {
     return JSON.parse(get(aboutPrefix + id) ?? 'null');
@@ -67,6 +67,7 @@ export class SessionLog {
       this.about.inputs += summary.inputs;
     }
     this.logged = total;
+    this.about.ended = Date.now();
     put(aboutPrefix + this.id, JSON.stringify(this.about));
     if (this.pieces > mostPieces) this.join();
     return true;
@@ -90,8 +91,8 @@ export class SessionLog {
   }
 }
 
-// The sessions that ended (no open tab holds their log), newest first:
-// [{id, started, inputs, first, last}]. Beyond the newest ten, older
+// The sessions that ended (no open tab holds their log), the one that
+// ended last first: [{id, started, ended, inputs, first, last}]. Beyond the newest ten, older
 // ones are removed, and so are logs with no input.
 export async function endedSessions(ownId) {
   const held = new Set();
@@ -114,7 +115,7 @@ export async function endedSessions(ownId) {
     }
     ended.push({ id, ...about });
   }
-  ended.sort((a, b) => b.started - a.started);
+  ended.sort((a, b) => (b.ended ?? b.started) - (a.ended ?? a.started));
   for (const old of ended.splice(kept)) forget(old.id);
   return ended;
 }
@@ -129,14 +130,14 @@ export function forget(id) {
   remove(aboutPrefix + id);
 }
 
-// When a session started, as a person says it: "today, 09:41",
-// "yesterday, 18:02" or the date.
-export function whenText(started, now = new Date()) {
-  const date = new Date(started);
-  const time = date.toLocaleTimeString([], { hour: '2-digit', minute: '2-digit' });
+// When a session ended, as the window says it: "today, 09:41",
+// "yesterday, 18:02" or the date in the reader's short form.
+export function whenText(when, now = new Date()) {
+  const date = new Date(when);
+  const time = `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
   const day = (d) => new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
   const days = Math.round((day(now) - day(date)) / 86_400_000);
   if (days === 0) return `today, ${time}`;
   if (days === 1) return `yesterday, ${time}`;
-  return `${date.toLocaleDateString([], { year: 'numeric', month: 'short', day: 'numeric' })}, ${time}`;
+  return `${date.toLocaleDateString([], { dateStyle: 'short' })}, ${time}`;
 }

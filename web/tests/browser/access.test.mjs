@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRequire } from 'node:module';
-import { consoleEntries, enter, openPage, withBrowser } from './support.mjs';
+import { consoleEntries, enter, openPage, showPanel, withBrowser } from './support.mjs';
 
 const context = withBrowser();
 const axePath = createRequire(import.meta.url).resolve('axe-core/axe.min.js');
@@ -28,6 +28,7 @@ test('the keyboard reaches every command, the panels and the tree', async () => 
   await page.keyboard.up('Shift');
   await page.keyboard.press('Enter');
   assert.equal(await page.$eval('#toggleVariables', (button) => button.getAttribute('aria-pressed')), 'true');
+  await page.waitForSelector('#variablesTree [role="treeitem"]');
   // Into the tree: past the plot toggle, the console, the input and OK to
   // the filter, then the tree.
   for (let i = 0; i < 10 && (await focused(page)) !== 'variablesTree'; ++i) await page.keyboard.press('Tab');
@@ -56,8 +57,8 @@ test('axe-core finds no violation, with every part shown', async () => {
   const page = await openPage(context);
   await enter(page, 'a = 1');
   await enter(page, 'a +');
-  await page.click('#toggleVariables');
-  await page.click('#togglePlot');
+  await showPanel(page, 'variables');
+  await showPanel(page, 'plot');
   await page.focus('#input');
   await page.keyboard.type('a.');
   await page.keyboard.press('Backspace');

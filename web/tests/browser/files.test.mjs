@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir, readFile, readdir, rm, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
-import { consoleEntries, enter, newProfile, openPage, withBrowser } from './support.mjs';
+import { consoleEntries, enter, newProfile, openPage, showPanel, withBrowser } from './support.mjs';
 
 const context = withBrowser();
 
@@ -36,7 +36,7 @@ test('a saved session opens again with the same console and plot', async () => {
   await enter(page, 'r = 3');
   await enter(page, 'area = pi * r ^ 2');
   await enter(page, 'r +');
-  await page.click('#togglePlot');
+  await showPanel(page, 'plot');
   await page.$eval('#plotCurves input[type="text"]', (input) => { input.value = ''; });
   await page.type('#plotCurves input[type="text"]', 'r * x');
   await page.click('#saveFile');
@@ -53,7 +53,7 @@ test('a saved session opens again with the same console and plot', async () => {
   await chooser.accept([path]);
   await fresh.waitForFunction(() => document.querySelectorAll('#console .entry').length === 3);
   assert.deepEqual(await consoleEntries(fresh), before);
-  await fresh.click('#togglePlot');
+  await showPanel(fresh, 'plot');
   assert.equal(await fresh.$eval('#plotCurves input[type="text"]', (input) => input.value), 'r * x');
 
   // Exported: the marks say where entries came from.

@@ -3,7 +3,7 @@
 // put them, in its colour; a curve with no number says why.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { enter, openPage, withBrowser } from './support.mjs';
+import { enter, openPage, showPanel, withBrowser } from './support.mjs';
 
 const context = withBrowser();
 
@@ -31,7 +31,7 @@ function pixelsOf(page, rgb) {
 test('a curve is drawn where its samples are, and errors are said', async () => {
   const page = await openPage(context);
   await enter(page, 'k = 2');
-  await page.click('#togglePlot');
+  await showPanel(page, 'plot');
   const curve = '#plotCurves input[type="text"]';
   await page.$eval(curve, (input) => { input.value = ''; });
   await page.type(curve, 'k * x');

@@ -48,7 +48,7 @@ test('the half-typed line and the session survive a reload', async () => {
   assert.equal(await page.$eval('#input', (input) => input.value), 'kept / 2', 'the draft');
   await page.waitForSelector('#continueBar:not([hidden])');
   const offer = await page.$eval('#continueText', (element) => element.textContent);
-  assert.match(offer, /2 inputs: kept = 6 \* 7 … kept \+/);
+  assert.match(offer, /^Previous session from (today|yesterday), \d\d:\d\d — 2 inputs: kept = 6 \* 7 … kept \+$/);
   await page.click('#continueButton');
   await page.waitForFunction(() => document.querySelectorAll('#console .entry').length === 2);
   assert.deepEqual(await consoleEntries(page), before);

@@ -75,6 +75,13 @@ export async function enter(page, text) {
   await page.waitForFunction((count) => document.querySelectorAll('#console .entry').length > count, {}, before);
 }
 
+// Shows a panel ('variables' or 'plot') and waits until it is drawn: its
+// code is loaded when it is first shown.
+export async function showPanel(page, which) {
+  await page.click(which === 'plot' ? '#togglePlot' : '#toggleVariables');
+  await page.waitForSelector(which === 'plot' ? '#plotCurves .curve' : '#variablesTree [role="treeitem"]');
+}
+
 // The console's entries: [{echo, result, error, note}].
 export function consoleEntries(page) {
   return page.$$eval('#console .entry', (entries) => entries.map((entry) => ({
