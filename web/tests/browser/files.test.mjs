@@ -79,3 +79,17 @@ test('a file that is no session is refused, saying why', async () => {
   assert.equal((await consoleEntries(page)).length, 0);
   await page.close();
 });
+
+test('a session file dropped on the page opens', async () => {
+  const profile = await newProfile(context);
+  const page = await openPage(context, { profile });
+  await page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['#!/usr/bin/env -S brantel-calc-cli -f\nw = 4\n# 4\nw * 2\n# 9\n'], 'dropped.calc'));
+    document.getElementById('console').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  });
+  await page.waitForFunction(() => document.querySelectorAll('#console .entry').length === 2);
+  assert.deepEqual((await consoleEntries(page)).map(({ echo, result, note }) => [echo, result, note]),
+    [['>> w = 4', '4', ''], ['>> w * 2', '8', 'was: 9']]);
+  await profile.close();
+});
