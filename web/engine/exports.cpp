@@ -265,7 +265,12 @@ EMSCRIPTEN_KEEPALIVE void brantel_plot_figure(double width, double height, doubl
 
 // The colour a new curve takes in turn (the `index`th), as "#rrggbb".
 EMSCRIPTEN_KEEPALIVE void brantel_curve_color(std::size_t index) {
-  output = plot::curveColors[index % plot::curveColors.size()];
+  guarded(
+      [&] {
+        output = plot::curveColors[index % plot::curveColors.size()];
+        return 0;
+      },
+      0);
 }
 
 // The session file of the whole session.
