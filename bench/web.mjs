@@ -12,7 +12,7 @@
 //     preview alone and the input line's whole handling of a keystroke.
 //   node bench/web.mjs <native build> <web build> [RUNS]
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -33,13 +33,16 @@ execFileSync(join(root, 'bench/generate-scripts'), [work, '100000']);
 const mix = readFileSync(join(work, 'mix'), 'utf8');
 const lines = mix.split('\n').filter((line) => line !== '');
 
-const gz = (file) => gzipSync(readFileSync(join(site, file)), { level: 9 }).length;
-const wasm = gz('brantel-engine.wasm');
-const loader = gz('brantel-engine.js');
-let pageFiles = 0;
-for (const file of ['index.html', 'style.css', 'js/main.js', 'js/engine.js', 'js/console.js', 'js/inputline.js',
-  'js/keypad.js', 'js/history.js', 'js/storage.js', 'js/sessionlog.js', 'js/variables.js', 'js/plot.js', 'js/files.js']) {
-  pageFiles += gz(file);
+const gz = (path) => gzipSync(readFileSync(path), { level: 9 }).length;
+const wasm = gz(join(site, 'brantel-engine.wasm'));
+// The loader as Emscripten made it, before it was bundled with the page.
+const loader = gz(resolve(webBuild, 'web/page/brantel-engine.js'));
+// The page's own files, the loader bundled in: what it fetches at start
+// (index.html, style.css, js/main.js and what that imports) and what it
+// fetches when first wanted.
+let pageFiles = gz(join(site, 'index.html')) + gz(join(site, 'style.css'));
+for (const file of readdirSync(join(site, 'js'))) {
+  if (file !== 'engine.js') pageFiles += gz(join(site, 'js', file));
 }
 
 const terminal = [];
@@ -137,7 +140,7 @@ rmSync(work, { recursive: true, force: true });
 
 const ms = (value) => `${value.toFixed(value < 10 ? 3 : 0)} ms`;
 console.log(`page ready (engine instantiated, input focused), median of ${runs}: ${ms(median(ready))} (target 300 ms)`);
-console.log(`WebAssembly ${(wasm / 1024).toFixed(1)} KiB + loader ${(loader / 1024).toFixed(1)} KiB gzip'd = ${((wasm + loader) / 1024).toFixed(1)} KiB (target 150 KB); the page's own files ${(pageFiles / 1024).toFixed(1)} KiB`);
+console.log(`WebAssembly ${(wasm / 1024).toFixed(1)} KiB + loader ${(loader / 1024).toFixed(1)} KiB gzip'd = ${((wasm + loader) / 1024).toFixed(1)} KiB (target 150 KB); the page's own files with the loader ${(pageFiles / 1024).toFixed(1)} KiB`);
 const native = median(terminal);
 const ratio = (values) => `${ms(median(values))} (${(median(values) / native).toFixed(2)}x)`;
 console.log(`100,000 mixed lines: terminal ${ms(native)}; in the page: opened as a file and shown ${ratio(opened)}, `

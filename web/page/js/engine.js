@@ -16,6 +16,9 @@ export class Engine {
     // Where that failed (a server that does not say application/wasm), the
     // loader fetches it again its own way.
     const compiled = options.wasmBinary ? null : await globalThis.brantelWasm?.catch(() => null);
+    // The module lies beside the page, a folder above its code (bundled
+    // with the loader, the loader's own idea of its folder would be ours).
+    options = { locateFile: (name) => new URL(`../${name}`, import.meta.url).href, ...options };
     if (compiled) {
       options = {
         ...options,
