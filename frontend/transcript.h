@@ -4,6 +4,7 @@
 // Export write it out.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -52,7 +53,12 @@ class Transcript {
   void mark(std::string text) { marks_.push_back({entries_.size(), std::move(text)}); }
   const std::vector<Mark>& marks() const { return marks_; }
   // Makes room for `more` entries at once: a replay adds up to millions.
-  void reserveMore(std::size_t more) { entries_.reserve(entries_.size() + more); }
+  // The room at least doubles when it grows, so that a replay making room
+  // piece by piece moves the entries a few times, not once a piece.
+  void reserveMore(std::size_t more) {
+    const std::size_t wanted = entries_.size() + more;
+    if (wanted > entries_.capacity()) entries_.reserve(std::max(wanted, 2 * entries_.capacity()));
+  }
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   const Entry& operator[](std::size_t i) const { return entries_[i]; }

@@ -47,6 +47,21 @@ struct SameRow {
   bool same;
 };
 
+TEST(Transcript, RoomMadePieceByPieceMovesTheEntriesAFewTimes) {
+  // A replay in 200 pieces of 500: room asked for each piece in turn.
+  Transcript transcript;
+  int moved = 0;
+  const Entry* first = nullptr;
+  for (int piece = 0; piece < 200; ++piece) {
+    transcript.reserveMore(500);
+    for (int i = 0; i < 500; ++i) transcript.add({"1", "1"});
+    if (&transcript[0] != first) ++moved;
+    first = &transcript[0];
+  }
+  EXPECT_EQ(transcript.size(), 100'000U);
+  EXPECT_LE(moved, 10);
+}
+
 TEST(Transcript, ReplayedOutcomesCompareFailuresByTheirMessage) {
   const SameRow rows[] = {
       {"3", "3", true},

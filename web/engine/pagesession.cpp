@@ -138,7 +138,8 @@ frontend::sessionfile::Opened PageSession::open(std::string_view bytes, std::str
 
 std::size_t PageSession::replay(std::size_t most) {
   replaying_ = true;
-  transcript_.reserveMore(std::min(most, waiting_.size() - replayed_));
+  // Room for the whole rest at the first piece, not grown piece by piece.
+  transcript_.reserveMore(waiting_.size() - replayed_);
   for (std::size_t done = 0; done < most && replayed_ < waiting_.size(); ++done) {
     transcript_.add(frontend::replayInput(*interpreter_, waiting_[replayed_++], quitWhileReplaying_));
   }

@@ -22,6 +22,7 @@ export class ConsoleView {
 
   // Shows the entries the session has that are not shown yet.
   update() {
+    this.progress('');
     const total = this.engine.entryCount();
     if (total < this.count) {
       this.clear();
@@ -41,6 +42,22 @@ export class ConsoleView {
     this.trim();
     this.showEarlierButton();
     if (atBottom || entries.length > 0) this.element.scrollTop = this.element.scrollHeight;
+  }
+
+  // A line under the entries telling how far a long task is, or none.
+  progress(text) {
+    let line = this.element.querySelector('.progress');
+    if (text === '') {
+      line?.remove();
+      return;
+    }
+    if (!line) {
+      line = document.createElement('div');
+      line.className = 'progress note';
+      this.element.append(line);
+    }
+    line.textContent = text;
+    this.element.scrollTop = this.element.scrollHeight;
   }
 
   clear() {

@@ -15,11 +15,11 @@ import { get, put } from './storage.js';
 const $ = (id) => document.getElementById(id);
 
 // A file's inputs replay in pieces of this many, and the page answers
-// between stretches of this long; the console shows how far it is at most
+// between stretches of this long; the console tells how far it is at most
 // this often.
 const replayedAtOnce = 500;
 const busyFor = 50;
-const shownEvery = 250;
+const toldEvery = 250;
 const panelsKey = 'brantel.panels';
 // As large as a session file may be (the engine refuses larger ones).
 const largestFile = 16 * 1024 * 1024;
@@ -151,13 +151,13 @@ class Page {
     this.replaying = true;
     $('ok').disabled = true;
     try {
-      let shown = performance.now();
+      let told = performance.now();
       for (let left = waiting; left > 0;) {
         const stretch = performance.now();
         while (left > 0 && performance.now() - stretch < busyFor) left = this.engine.replay(replayedAtOnce);
-        if (left > 0 && performance.now() - shown >= shownEvery) {
-          this.console.update();
-          shown = performance.now();
+        if (left > 0 && performance.now() - told >= toldEvery) {
+          this.console.progress(`${mark}: ${(waiting - left).toLocaleString('en')} of ${waiting.toLocaleString('en')} inputs run\u2026`);
+          told = performance.now();
         }
         if (left > 0) await new Promise((resume) => setTimeout(resume, 0));
       }
@@ -165,7 +165,12 @@ class Page {
       this.replaying = false;
       $('ok').disabled = false;
     }
-    this.changed();
+    this.console.update();
+    this.variables?.refresh();
+    this.plot?.draw();
+    // A long file's log is written once the console shows it (a typed
+    // line or leaving the page writes it sooner).
+    setTimeout(() => this.keep(), 0);
     return true;
   }
 
