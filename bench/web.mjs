@@ -5,8 +5,9 @@
 //     input focused (no cache, fresh profile), median of RUNS loads;
 //   - size: the WebAssembly module and its loader, gzip'd;
 //   - 100,000 mixed lines (bench/generate-scripts' mix) opened as a session
-//     file and shown, read and replayed by the page's engine alone, and run
-//     one by one as typed lines (without drawing), against
+//     file and shown, read and replayed by the page's engine alone (once
+//     the browser has compiled it fully, and as the first run of a fresh
+//     page), and run one by one as typed lines (without drawing), against
 //     `brantel-calc-cli < mix`, medians of RUNS;
 //   - a keystroke's preview in a session of 10,000 bindings: the engine's
 //     preview alone and the input line's whole handling of a keystroke.
@@ -79,9 +80,20 @@ for (let i = 0; i < runs; ++i) {
   await profile.close();
 }
 
+// The engine reading and replaying the file through its exported
+// functions, as the page does but without drawing or storing.
+const replay = (text) => {
+  const { engine } = window.brantelPage;
+  engine.restart();
+  const begin = performance.now();
+  for (let left = engine.open(text, 'mix.calc', '').waiting; left > 0;) left = engine.replay(5000);
+  return performance.now() - begin;
+};
+
 const opened = [];
 const typed = [];
 const replayed = [];
+const replayedFirst = [];
 const file = join(work, 'mix.calc');
 writeFileSync(file, mix);
 for (let i = 0; i < runs; ++i) {
@@ -89,9 +101,12 @@ for (let i = 0; i < runs; ++i) {
   const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#openFile')]);
   const start = await page.evaluate(() => performance.now());
   await chooser.accept([file]);
-  await page.waitForFunction((count) => window.brantelPage.engine.entryCount() === count
-    && document.querySelector('#console .entry:last-child') !== null && !window.brantelPage.replaying, { polling: 'raf' }, lines.length);
-  opened.push(await page.evaluate(() => performance.now()) - start);
+  // Shown: the frame in which the console has the file's last entry (what
+  // the page does after that frame, writing the log, is not counted).
+  const shown = await page.waitForFunction((count) => window.brantelPage.engine.entryCount() === count
+    && document.querySelector('#console .entry:last-child') !== null && !window.brantelPage.replaying
+    && performance.now(), { polling: 'raf' }, lines.length);
+  opened.push(await shown.jsonValue() - start);
   typed.push(await page.evaluate((all) => {
     const { engine } = window.brantelPage;
     engine.restart();
@@ -99,14 +114,13 @@ for (let i = 0; i < runs; ++i) {
     for (const line of all) engine.run(line);
     return performance.now() - begin;
   }, lines));
-  replayed.push(await page.evaluate((text) => {
-    const { engine } = window.brantelPage;
-    engine.restart();
-    const begin = performance.now();
-    for (let left = engine.open(text, 'mix.calc', '').waiting; left > 0;) left = engine.replay(5000);
-    return performance.now() - begin;
-  }, mix));
+  replayed.push(await page.evaluate(replay, mix));
   await profile.close();
+  // The same as the first run of a fresh page, while the browser still
+  // runs the module on code it compiled quickly.
+  const fresh = await freshPage();
+  replayedFirst.push(await fresh.page.evaluate(replay, mix));
+  await fresh.profile.close();
 }
 
 const { profile, page } = await freshPage();
@@ -144,5 +158,6 @@ console.log(`WebAssembly ${(wasm / 1024).toFixed(1)} KiB + loader ${(loader / 10
 const native = median(terminal);
 const ratio = (values) => `${ms(median(values))} (${(median(values) / native).toFixed(2)}x)`;
 console.log(`100,000 mixed lines: terminal ${ms(native)}; in the page: opened as a file and shown ${ratio(opened)}, `
-  + `read and replayed by the engine alone ${ratio(replayed)}, run one by one as typed (without drawing) ${ratio(typed)} (target 3x)`);
+  + `read and replayed by the engine alone ${ratio(replayed)} (the first run in a fresh page ${ratio(replayedFirst)}), `
+  + `run one by one as typed (without drawing) ${ratio(typed)} (target 3x)`);
 console.log(`a keystroke with 10,000 bindings: preview ${ms(keystroke.preview)}, the whole keystroke ${ms(keystroke.handled)} (target 1 ms)`);

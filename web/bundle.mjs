@@ -6,8 +6,8 @@
 //     wanted (the panels, the files) in files of their own; js/engine.js,
 //     the engine alone, for other programs (node) to import;
 //   - index.html told to fetch, beside main.js, the files main.js imports;
-//   - the other files copied, and precache.json listing every file of the
-//     folder, which the service worker keeps for use offline.
+//   - the other files copied, and the service worker (sw.js) told every
+//     file of the folder, to keep them for use offline.
 //   node web/bundle.mjs <esbuild> <staged page> <site>
 import { execFileSync } from 'node:child_process';
 import { copyFileSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -47,5 +47,8 @@ const page = readFileSync(join(staged, 'index.html'), 'utf8');
 if (!page.includes(moduleTag)) throw new Error(`index.html has no ${moduleTag}`);
 writeFileSync(join(site, 'index.html'), page.replace(moduleTag, `${preloads.join('')}${moduleTag}`));
 
-const kept = files(site).map((path) => relative(site, path)).filter((name) => name !== 'precache.json').sort();
-writeFileSync(join(site, 'precache.json'), `${JSON.stringify(kept, null, 1)}\n`);
+const kept = files(site).map((path) => relative(site, path)).sort();
+const worker = readFileSync(join(site, 'sw.js'), 'utf8');
+const list = 'const files = [];';
+if (!worker.includes(list)) throw new Error(`sw.js has no ${list}`);
+writeFileSync(join(site, 'sw.js'), worker.replace(list, `const files = ${JSON.stringify(kept)};`));

@@ -168,9 +168,9 @@ class Page {
     this.console.update();
     this.variables?.refresh();
     this.plot?.draw();
-    // A long file's log is written once the console shows it (a typed
-    // line or leaving the page writes it sooner).
-    setTimeout(() => this.keep(), 0);
+    // A long file's log is written once the console shows it, after the
+    // next frame (a typed line or leaving the page writes it sooner).
+    requestAnimationFrame(() => setTimeout(() => this.keep(), 0));
     return true;
   }
 
