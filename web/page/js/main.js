@@ -9,7 +9,7 @@ import { ConsoleView } from './console.js';
 import { InputLine } from './inputline.js';
 import { buildKeypad } from './keypad.js';
 import { HistoryStore } from './history.js';
-import { SessionLog, endedSessions, forget, logOf, whenText } from './sessionlog.js';
+import { SessionLog, endedSessions, forget, logOf, whenText, whileHolding } from './sessionlog.js';
 import { get, put } from './storage.js';
 
 const $ = (id) => document.getElementById(id);
@@ -246,6 +246,19 @@ class Page {
     toggle($('togglePlot'), $('plot'), () => this.plotPanel().then((panel) => panel.draw()));
   }
 
+  // Replays an ended session's log into this one; the old log goes once
+  // this session's log holds all of it.
+  async continueSession(session) {
+    const text = logOf(session.id);
+    if (text === '') {
+      this.trouble('That session is no longer there: another tab may have continued it.');
+      return;
+    }
+    if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.ended ?? session.started)}`, true)) {
+      if (this.log.write()) forget(session.id);
+    }
+  }
+
   // Offers the sessions that ended (a reload, a closed tab) to continue.
   async offerEnded() {
     await this.log.held;
@@ -270,14 +283,8 @@ class Page {
     $('continueButton').onclick = async () => {
       const session = ended.find((one) => one.id === (ended.length === 1 ? ended[0].id : choice.value));
       bar.hidden = true;
-      const text = logOf(session.id);
-      if (text === '') {
-        this.trouble('That session is no longer there: another tab may have continued it.');
-        return;
-      }
-      if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.ended ?? session.started)}`, true)) {
-        // This session's log now holds all of it.
-        if (this.log.write()) forget(session.id);
+      if (!await whileHolding(session.id, () => this.continueSession(session))) {
+        this.trouble('Another tab is continuing that session.');
       }
       this.input.input.focus();
     };

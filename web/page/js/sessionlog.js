@@ -120,6 +120,21 @@ export async function endedSessions(ownId) {
   return ended;
 }
 
+// Runs `use` while this tab holds an ended session's lock, so that no
+// other tab continues it at the same time (nor offers it meanwhile);
+// false, without running it, when another tab holds it.
+export async function whileHolding(id, use) {
+  if (!navigator.locks) {
+    await use();
+    return true;
+  }
+  return navigator.locks.request(lockPrefix + id, { ifAvailable: true }, async (lock) => {
+    if (!lock) return false;
+    await use();
+    return true;
+  });
+}
+
 // The text of an ended session's log.
 export function logOf(id) {
   return piecesOf(id).map((key) => get(key) ?? '').join('');

@@ -67,3 +67,38 @@ test('the half-typed line and the session survive a reload', async () => {
   assert.match(await other.$eval('#continueText', (element) => element.textContent), /3 inputs: kept = 6 \* 7 … kept \/ 2/);
   await profile.close();
 });
+
+test('an ended session is continued by one tab only', async () => {
+  const profile = await newProfile(context);
+  const page = await openPage(context, { profile });
+  await enter(page, 'once = 1');
+  await page.close();
+  const [first, second] = [await openPage(context, { profile }), await openPage(context, { profile })];
+  for (const tab of [first, second]) await tab.waitForSelector('#continueBar:not([hidden])');
+  // The first tab is still replaying it when the second asks: held by
+  // the first, it is not the second's to continue.
+  const id = await first.evaluate(() => Object.keys(localStorage).find((key) => key.startsWith('brantel.about.')
+    && !key.endsWith(window.brantelPage.log.id)).slice('brantel.about.'.length));
+  await first.evaluate((name) => new Promise((held) => {
+    navigator.locks.request(name, () => new Promise((release) => {
+      window.releaseHeld = release;
+      held();
+    }));
+  }), `brantel.session.${id}`);
+  await second.click('#continueButton');
+  await second.waitForSelector('#trouble:not([hidden])');
+  assert.equal(await second.$eval('#trouble', (note) => note.textContent), 'Another tab is continuing that session.');
+  assert.deepEqual(await consoleEntries(second), []);
+  await first.evaluate(() => window.releaseHeld());
+  await first.bringToFront();
+  await first.click('#continueButton');
+  await first.waitForFunction(() => document.querySelectorAll('#console .entry').length === 1);
+  assert.equal((await consoleEntries(first))[0].result, '1');
+  // Continued: another try (the offer still on the second tab's page)
+  // finds it gone.
+  await second.bringToFront();
+  await second.$eval('#continueButton', (button) => button.click());
+  await second.waitForFunction(() => document.getElementById('trouble').textContent.includes('no longer there'));
+  assert.deepEqual(await consoleEntries(second), []);
+  await profile.close();
+});
