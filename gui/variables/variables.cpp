@@ -42,7 +42,8 @@ void VariablesModel::clear() {
 }
 
 void VariablesModel::setFilter(const QString& filter) {
-  filter_ = filter;
+  const QByteArray utf8 = filter.toUtf8();
+  filter_ = frontend::NameFilter(std::string_view(utf8.constData(), std::size_t(utf8.size())));
   refresh();
 }
 
@@ -75,7 +76,7 @@ void VariablesModel::fillGlobals() {
   interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
     const bool builtIn = std::binary_search(builtIns_.begin(), builtIns_.end(), name);
     Node& under = builtIn ? *group : *root_;
-    if (matches(name)) {
+    if (filter_.matches(name)) {
       add(under, name);
       return;
     }
@@ -91,48 +92,26 @@ void VariablesModel::fillGlobals() {
   }
 }
 
-bool VariablesModel::matches(std::string_view name) const {
-  return filter_.isEmpty() || fromEngine(name).contains(filter_, Qt::CaseInsensitive);
-}
-
-// Depth first without recursion, however deep the members go; at most
-// `mostSearched` members are looked at, so that a huge tree cannot stall
-// typing in the filter.
+// Under `node`, the members of `value` the filter finds, each member that
+// leads to them shown open with only those.
 bool VariablesModel::addMatches(Node& node, const script::Value& value) {
-  if (filter_.isEmpty()) return false;
-  constexpr std::size_t mostSearched = 100'000;
-  std::size_t searched = 0;
-  struct Frame {
-    Node* node;
-    const script::Value* value;
-    script::Members::const_iterator next;
-  };
-  std::vector<Frame> frames{{&node, &value, value.members.begin()}};
+  const std::vector<frontend::FoundMember> found = frontend::foundMembers(value, filter_);
   node.fetched = true;
   node.holdsMatches = true;
-  while (!frames.empty()) {
-    Frame& frame = frames.back();
-    if (frame.next == frame.value->members.end() || searched >= mostSearched) {
-      Node* done = frame.node;
-      frames.pop_back();
-      // A member that leads to no match goes again; it was the last added.
-      if (done->children.empty() && !frames.empty()) frames.back().node->children.pop_back();
-      continue;
+  // The member that holds the next one found, at each depth.
+  std::vector<Node*> holders{&node};
+  for (const frontend::FoundMember& member : found) {
+    holders.resize(member.depth);
+    Node& holder = *holders.back();
+    add(holder, member.name);
+    Node* added = holder.children.back().get();
+    if (!member.matches) {
+      added->fetched = true;
+      added->holdsMatches = true;
     }
-    const auto& [name, member] = *frame.next++;
-    ++searched;
-    const std::string_view key(name);
-    if (matches(key)) {
-      add(*frame.node, key);
-    } else if (!member.members.empty()) {
-      add(*frame.node, key);
-      Node* child = frame.node->children.back().get();
-      child->fetched = true;
-      child->holdsMatches = true;
-      frames.push_back({child, &member, member.members.begin()});
-    }
+    holders.push_back(added);
   }
-  return !node.children.empty();
+  return !found.empty();
 }
 
 QModelIndexList VariablesModel::holdingMatches() const {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/variablesfilter.h"
+
 class QLineEdit;
 class QTreeView;
 
@@ -79,7 +81,6 @@ class VariablesModel : public QAbstractItemModel {
   const script::Value* valueOf(const Node& node) const;
   static void add(Node& node, std::string_view key);
   void fillGlobals();
-  bool matches(std::string_view name) const;
   // Adds under `node` the members of `value` that match, and the chains of
   // members that lead to one; whether it found any.
   bool addMatches(Node& node, const script::Value& value);
@@ -87,7 +88,7 @@ class VariablesModel : public QAbstractItemModel {
 
   script::Interpreter& interpreter_;
   std::vector<std::string> builtIns_;  // sorted
-  QString filter_;
+  frontend::NameFilter filter_{""};
   std::unique_ptr<Node> root_;
   Node* group_ = nullptr;
 };

@@ -80,6 +80,23 @@ auto guarded(Body body, decltype(body()) failed) noexcept {
   }
 }
 
+// A row of the Variables panel: {name, kind, text, members, builtIn}, and
+// {depth, leads} for one the filter found below a global binding.
+void write(web::Json& json, const std::vector<web::Row>& rows) {
+  json.beginArray();
+  for (const web::Row& row : rows) {
+    json.beginObject()
+        .key("name").string(row.name)
+        .key("kind").string(row.kind)
+        .key("text").string(row.text)
+        .key("members").boolean(row.hasMembers)
+        .key("builtIn").boolean(row.builtIn);
+    if (row.depth > 0 || row.leads) json.key("depth").number(row.depth).key("leads").boolean(row.leads);
+    json.endObject();
+  }
+  json.endArray();
+}
+
 }  // namespace
 
 extern "C" {
@@ -167,17 +184,21 @@ EMSCRIPTEN_KEEPALIVE void brantel_rows() {
   guarded(
       [] {
         web::Json json;
-        json.beginArray();
-        for (const web::Row& row : session().rows(input)) {
-          json.beginObject()
-              .key("name").string(row.name)
-              .key("kind").string(row.kind)
-              .key("text").string(row.text)
-              .key("members").boolean(row.hasMembers)
-              .key("builtIn").boolean(row.builtIn)
-              .endObject();
-        }
-        json.endArray();
+        write(json, session().rows(input));
+        output = json.take();
+        return 0;
+      },
+      0);
+}
+
+// What the Variables panel's filter (the input) finds: rows as above, in
+// depth-first order, each found below a global binding with its depth
+// and whether it only leads to matches.
+EMSCRIPTEN_KEEPALIVE void brantel_filtered_rows() {
+  guarded(
+      [] {
+        web::Json json;
+        write(json, session().filteredRows(input));
         output = json.take();
         return 0;
       },

@@ -2,11 +2,13 @@
 #include "web/engine/pagesession.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 #include "frontend/builtins.h"
 #include "frontend/completion.h"
 #include "frontend/replay.h"
+#include "frontend/variablesfilter.h"
 #include "script/runtime/natives.h"
 #include "script/scanner/encoding.h"
 
@@ -76,23 +78,52 @@ std::vector<Offer> PageSession::completions(std::string_view beforeCursor, std::
   return offers;
 }
 
+Row PageSession::rowOf(std::string_view name, const script::Value& value, bool global) const {
+  Row row;
+  row.name = script::latin1ToUtf8(name);
+  row.kind = std::string(frontend::kindName(value));
+  row.text = script::latin1ToUtf8(script::printText(value));
+  row.hasMembers = !value.members.empty();
+  row.builtIn = global && std::binary_search(builtIns_.begin(), builtIns_.end(), name);
+  return row;
+}
+
 std::vector<Row> PageSession::rows(std::string_view chain) {
   std::vector<Row> rows;
-  const auto add = [&](std::string_view name, const script::Value& value) {
-    Row row;
-    row.name = script::latin1ToUtf8(name);
-    row.kind = std::string(frontend::kindName(value));
-    row.text = script::latin1ToUtf8(script::printText(value));
-    row.hasMembers = !value.members.empty();
-    row.builtIn = chain.empty() && std::binary_search(builtIns_.begin(), builtIns_.end(), name);
-    rows.push_back(std::move(row));
-  };
   if (chain.empty()) {
-    interpreter_->globalScope().forEachBinding(add);
+    interpreter_->globalScope().forEachBinding(
+        [&](std::string_view name, const script::Value& value) { rows.push_back(rowOf(name, value, true)); });
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
   } else if (const script::Value* value = interpreter_->find(script::utf8ToLatin1(chain))) {
-    for (const auto& [name, member] : value->members) add(std::string_view(name), member);
+    for (const auto& [name, member] : value->members) rows.push_back(rowOf(name, member, false));
   }
+  return rows;
+}
+
+std::vector<Row> PageSession::filteredRows(std::string_view filter) {
+  const frontend::NameFilter names(filter);
+  // Each global binding with what it leads to, in the order of the names.
+  std::vector<std::vector<Row>> found;
+  interpreter_->globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
+    if (names.matches(name)) {
+      found.push_back({rowOf(name, value, true)});
+      return;
+    }
+    const std::vector<frontend::FoundMember> members = frontend::foundMembers(value, names);
+    if (members.empty()) return;
+    std::vector<Row> rows{rowOf(name, value, true)};
+    rows.front().leads = true;
+    for (const frontend::FoundMember& member : members) {
+      Row row = rowOf(member.name, *member.value, false);
+      row.depth = member.depth;
+      row.leads = !member.matches;
+      rows.push_back(std::move(row));
+    }
+    found.push_back(std::move(rows));
+  });
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.front().name < b.front().name; });
+  std::vector<Row> rows;
+  for (std::vector<Row>& binding : found) std::move(binding.begin(), binding.end(), std::back_inserter(rows));
   return rows;
 }
 

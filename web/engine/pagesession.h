@@ -22,13 +22,18 @@
 
 namespace web {
 
-// One row of the Variables panel: a global binding or a member.
+// One row of the Variables panel: a global binding or a member. Rows
+// the filter found come in depth-first order, each with its depth (0 for
+// a global binding); one that `leads` does not match itself but leads to
+// the matches after it.
 struct Row {
   std::string name;
   std::string kind;
   std::string text;
   bool hasMembers = false;
   bool builtIn = false;
+  std::size_t depth = 0;
+  bool leads = false;
 };
 
 // A name that completes the word before the cursor, with what it is for.
@@ -53,6 +58,9 @@ class PageSession {
   std::vector<Offer> completions(std::string_view beforeCursor, std::string& prefix);
   // The global bindings (chain empty) or the members of what `chain` names.
   std::vector<Row> rows(std::string_view chain);
+  // What the Variables panel's filter (UTF-8) finds: the global bindings
+  // that match, and those that lead to members that match, with them.
+  std::vector<Row> filteredRows(std::string_view filter);
 
   // The curve `expression` at each of `xs`, with `variable` bound to it:
   // NaN where it has no number; `firstError` is the first failure's text.
@@ -86,6 +94,7 @@ class PageSession {
 
  private:
   void start();
+  Row rowOf(std::string_view name, const script::Value& value, bool global) const;
 
   std::unique_ptr<script::Interpreter> interpreter_;
   frontend::Transcript transcript_;

@@ -1603,6 +1603,24 @@ class TestMainWindow : public QObject {
     QCOMPARE(model->rowCount(found), 1);
   }
 
+  // A member found too deep to be drawn open is not looked for: the tree
+  // stays drawable however deep the session's values go.
+  void variablesFilterStopsShortOfADeepChain() {
+    Window w;
+    w.window.show();
+    w.window.findChild<QDockWidget*>(QStringLiteral("inspector"))->show();
+    w.enter(QStringLiteral("o = Object()"));
+    w.enter(QStringLiteral("o") + QStringLiteral(".a").repeated(90'000) + QStringLiteral(".found = 1"));
+    w.enter(QStringLiteral("o.near.found = 2"));
+    auto* filter = w.window.findChild<QLineEdit*>(QStringLiteral("variablesFilter"));
+    auto* view = w.window.findChild<QTreeView*>(QStringLiteral("variables"));
+    filter->setText(QStringLiteral("found"));
+    QCoreApplication::processEvents();
+    const QModelIndex o = view->model()->index(0, 0);
+    QCOMPARE(view->model()->rowCount(o), 1);
+    QCOMPARE(view->model()->index(0, 0, o).data().toString(), QStringLiteral("near"));
+  }
+
   // Showing the panel in a narrow window keeps the window's size.
   void showingVariablesNeverWidensTheWindow() {
     Window w;

@@ -99,6 +99,15 @@ export class Engine {
     return this.json() ?? [];
   }
 
+  // What the filter finds: the global bindings that match, and those with
+  // members that match, each followed by the members found under it, in
+  // depth-first order ({depth, leads} besides a row's fields).
+  filteredRows(filter) {
+    this.put(filter);
+    this.module._brantel_filtered_rows();
+    return this.json() ?? [];
+  }
+
   // The curve at each of `xs`: {ys (NaN without a number), error}.
   sample(expression, variable, xs) {
     const at = this.module._brantel_xs(xs.length);

@@ -49,7 +49,11 @@ export class InputLine {
       event.preventDefault();
       this.insert(singleLine(text));
     });
-    input.addEventListener('blur', () => setTimeout(() => this.closeList(), 150));
+    // The list goes a moment after the line loses the focus, unless the
+    // focus is back by then (a list opened since is not closed).
+    input.addEventListener('blur', () => setTimeout(() => {
+      if (document.activeElement !== input) this.closeList();
+    }, 150));
     list.addEventListener('mousedown', (event) => event.preventDefault());
     list.addEventListener('click', (event) => {
       const item = event.target.closest('[role="option"]');

@@ -2,7 +2,8 @@
 // The Variables panel: every global binding with its kind and the text
 // print gives for it, the user's names first and the built-in ones in a
 // group of their own; objects open into their members, read from the
-// engine only when opened. A filter shows the names that contain its text.
+// engine only when opened. A filter shows the names that contain its text,
+// members at any depth too, shown open under the names that hold them.
 // Up and Down move, Right opens, Left closes, Enter puts the name in the
 // input line.
 const mostRows = 500;
@@ -11,8 +12,12 @@ export class VariablesPanel {
   constructor({ panel, tree, filter, engine, insert }) {
     Object.assign(this, { panel, tree, filter, engine, insert });
     this.open = new Set();    // chains shown open
+    this.shut = new Set();    // what the filter shows open, closed by hand
     this.current = '';        // the chain of the row with the focus
-    filter.addEventListener('input', () => this.refresh());
+    filter.addEventListener('input', () => {
+      this.shut.clear();
+      this.refresh();
+    });
     tree.addEventListener('keydown', (event) => this.keyDown(event));
     tree.addEventListener('click', (event) => {
       const item = event.target.closest('[role="treeitem"]');
@@ -30,11 +35,21 @@ export class VariablesPanel {
     return !this.panel.hidden;
   }
 
+  get filtering() {
+    return this.filter.value !== '';
+  }
+
+  // While filtering, the built-in group and the names that lead to
+  // members found are open unless closed by hand.
+  isOpen(key, leads = false) {
+    if (this.filtering && (leads || key === '#built-in')) return !this.shut.has(key);
+    return this.open.has(key);
+  }
+
   // Reads the bindings again, keeping what was open.
   refresh() {
     if (!this.shown) return;
-    const wanted = this.filter.value.toLowerCase();
-    const rows = this.engine.rows('').filter((row) => row.name.toLowerCase().includes(wanted));
+    const rows = this.filtering ? nested(this.engine.filteredRows(this.filter.value)) : this.engine.rows('');
     const own = rows.filter((row) => !row.builtIn);
     const builtIn = rows.filter((row) => row.builtIn);
     const items = [this.header()];
@@ -42,7 +57,7 @@ export class VariablesPanel {
     if (own.length > mostRows) items.push(this.more(own.length - mostRows));
     if (builtIn.length > 0) {
       const group = this.groupItem('Built-in');
-      if (this.open.has('#built-in')) {
+      if (this.isOpen('#built-in')) {
         const children = document.createElement('div');
         children.role = 'group';
         children.append(...builtIn.map((row) => this.item(row, '', 2)));
@@ -87,7 +102,9 @@ export class VariablesPanel {
     const twisty = document.createElement('span');
     twisty.className = 'twisty';
     twisty.setAttribute('aria-hidden', 'true');
-    twisty.textContent = row.members ? (this.open.has(chain) ? '▾' : '▸') : '';
+    const open = this.isOpen(chain, row.leads);
+    if (row.leads) item.dataset.leads = 'true';
+    twisty.textContent = row.members ? (open ? '▾' : '▸') : '';
     name.append(twisty, row.name);
     const kind = document.createElement('span');
     kind.textContent = row.kind;
@@ -96,11 +113,12 @@ export class VariablesPanel {
     line.append(name, kind, text);
     item.append(line);
     if (row.members) {
-      item.setAttribute('aria-expanded', String(this.open.has(chain)));
-      if (this.open.has(chain)) {
+      item.setAttribute('aria-expanded', String(open));
+      if (open) {
         const children = document.createElement('div');
         children.role = 'group';
-        const members = this.engine.rows(chain);
+        // A name that leads to members found shows only those.
+        const members = row.leads ? row.found : this.engine.rows(chain);
         children.append(...members.slice(0, mostRows).map((member) => this.item(member, chain, level + 1)));
         if (members.length > mostRows) children.append(this.more(members.length - mostRows));
         item.append(children);
@@ -116,13 +134,13 @@ export class VariablesPanel {
     item.className = 'group';
     item.dataset.group = '#built-in';
     item.setAttribute('aria-level', '1');
-    item.setAttribute('aria-expanded', String(this.open.has('#built-in')));
+    item.setAttribute('aria-expanded', String(this.isOpen('#built-in')));
     const line = document.createElement('div');
     line.className = 'row';
     const twisty = document.createElement('span');
     twisty.className = 'twisty';
     twisty.setAttribute('aria-hidden', 'true');
-    twisty.textContent = this.open.has('#built-in') ? '▾' : '▸';
+    twisty.textContent = this.isOpen('#built-in') ? '▾' : '▸';
     const name = document.createElement('span');
     name.append(twisty, title);
     line.append(name);
@@ -136,9 +154,16 @@ export class VariablesPanel {
 
   toggle(item, open) {
     const key = this.keyOf(item);
-    const opening = open ?? !this.open.has(key);
-    if (opening) this.open.add(key);
-    else this.open.delete(key);
+    const leads = item.dataset.leads === 'true';
+    const opening = open ?? !this.isOpen(key, leads);
+    if (this.filtering && (leads || key === '#built-in')) {
+      if (opening) this.shut.delete(key);
+      else this.shut.add(key);
+    } else if (opening) {
+      this.open.add(key);
+    } else {
+      this.open.delete(key);
+    }
     this.refresh();
   }
 
@@ -180,4 +205,19 @@ export class VariablesPanel {
     }
     event.preventDefault();
   }
+}
+
+// The filter's rows, in depth-first order with their depths, as a tree:
+// each row that leads to members found holds them in `found`.
+function nested(rows) {
+  const top = [];
+  const holders = [];
+  for (const row of rows) {
+    const depth = row.depth ?? 0;
+    holders.length = depth;
+    if (depth === 0) top.push(row);
+    else (holders[depth - 1].found ??= []).push(row);
+    holders.push(row);
+  }
+  return top;
 }

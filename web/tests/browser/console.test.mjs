@@ -81,6 +81,14 @@ test('names and members complete from the engine, with what they are', async () 
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.querySelectorAll('#console .entry').length === 3);
   assert.equal((await consoleEntries(page)).at(-1).result, '1.73205080756888');
+  // The line leaves and takes the focus back at once: names offered since
+  // stay offered.
+  await page.click('#togglePlot');
+  await page.focus('#input');
+  await page.keyboard.type('sq');
+  await page.waitForSelector('#completions:not([hidden])');
+  await new Promise((later) => setTimeout(later, 300));
+  assert.equal(await page.$eval('#completions', (list) => list.hidden), false);
   await page.close();
 });
 
