@@ -13,6 +13,10 @@ import { SessionLog, endedSessions, forget, logOf, whenText, whileHolding } from
 import { get, put } from './storage.js';
 
 const $ = (id) => document.getElementById(id);
+// Lets the browser answer the user before going on: with the scheduler's
+// yield where there is one (a timer's wait grows to 4 ms when repeated).
+const nextTask = () => (globalThis.scheduler?.yield ? globalThis.scheduler.yield()
+  : new Promise((resume) => setTimeout(resume, 0)));
 
 // A file's inputs replay in pieces of this many, and the page answers
 // between stretches of this long; the console tells how far it is at most
@@ -159,7 +163,7 @@ class Page {
           this.console.progress(`${mark}: ${(waiting - left).toLocaleString('en')} of ${waiting.toLocaleString('en')} inputs run\u2026`);
           told = performance.now();
         }
-        if (left > 0) await new Promise((resume) => setTimeout(resume, 0));
+        if (left > 0) await nextTask();
       }
     } finally {
       this.replaying = false;
