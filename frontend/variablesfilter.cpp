@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "script/runtime/scope.h"
 #include "script/runtime/value.h"
 #include "script/scanner/encoding.h"
 
@@ -79,6 +80,21 @@ std::vector<FoundMember> foundMembers(const script::Value& value, const NameFilt
       frames.push_back({&member, member.members.begin(), found.size() - 1});
     }
   }
+  return found;
+}
+
+std::vector<FoundMember> foundBindings(const script::Scope& globals, const NameFilter& filter) {
+  std::vector<FoundMember> found;
+  globals.forEachBinding([&](std::string_view name, const script::Value& value) {
+    if (filter.matches(name)) {
+      found.push_back({0, name, &value, true});
+      return;
+    }
+    const std::vector<FoundMember> members = foundMembers(value, filter);
+    if (members.empty()) return;
+    found.push_back({0, name, &value, false});
+    found.insert(found.end(), members.begin(), members.end());
+  });
   return found;
 }
 

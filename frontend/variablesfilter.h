@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace script {
+class Scope;
 struct Value;
 }  // namespace script
 
@@ -32,10 +33,10 @@ class NameFilter {
   bool matchesNothing_ = false;
 };
 
-// A member the filter shows under a value, in depth-first order: `depth`
-// is 1 for the value's own members. One that `matches` is shown as any
-// member is (it opens into all its members); one that does not leads to
-// the matches that follow it, deeper.
+// A binding or member the filter shows, in depth-first order: `depth` is
+// 0 for a global binding, 1 for its own members. One that `matches` is
+// shown as any is (it opens into all its members); one that does not leads
+// to the matches that follow it, deeper.
 struct FoundMember {
   std::size_t depth;
   std::string_view name;
@@ -54,5 +55,10 @@ inline constexpr std::size_t deepestSearched = 100;
 // however deep the members go. Names and values are the session's own:
 // good until it changes.
 std::vector<FoundMember> foundMembers(const script::Value& value, const NameFilter& filter);
+
+// The global bindings the filter shows, in the byte order of their names:
+// each that matches (with an empty filter, every one), and each that leads
+// to members that match, followed by its `foundMembers`.
+std::vector<FoundMember> foundBindings(const script::Scope& globals, const NameFilter& filter);
 
 }  // namespace frontend

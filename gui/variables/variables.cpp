@@ -66,52 +66,37 @@ const script::Value* VariablesModel::valueOf(const Node& node) const {
 }
 
 // The user's names at the top level, then the group of built-in names
-// (pi, sin, ...), each in byte order.
+// (pi, sin, ...), each in byte order. While filtering, the names and
+// members found, each that only leads to matches shown open with those.
 void VariablesModel::fillGlobals() {
   root_->fetched = true;
   auto group = std::make_unique<Node>();
   group->parent = root_.get();
   group->name = tr("Built-in");
   group->fetched = true;
-  interpreter_.globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
-    const bool builtIn = std::binary_search(builtIns_.begin(), builtIns_.end(), name);
-    Node& under = builtIn ? *group : *root_;
-    if (filter_.matches(name)) {
-      add(under, name);
-      return;
+  // The node that holds the next one found, at each depth.
+  std::vector<Node*> holders;
+  for (const frontend::FoundMember& found : frontend::foundBindings(interpreter_.globalScope(), filter_)) {
+    if (found.depth == 0) {
+      const bool builtIn = std::binary_search(builtIns_.begin(), builtIns_.end(), found.name);
+      holders = {builtIn ? group.get() : root_.get()};
     }
-    // A name that does not match is shown when a member of it does.
-    add(under, name);
-    if (!addMatches(*under.children.back(), value)) under.children.pop_back();
-  });
+    holders.resize(found.depth + 1);
+    Node& holder = *holders.back();
+    add(holder, found.name);
+    Node* added = holder.children.back().get();
+    if (!found.matches) {
+      added->fetched = true;
+      added->holdsMatches = true;
+    }
+    holders.push_back(added);
+  }
   group_ = nullptr;
   if (!group->children.empty()) {
     group->row = int(root_->children.size());
     group_ = group.get();
     root_->children.push_back(std::move(group));
   }
-}
-
-// Under `node`, the members of `value` the filter finds, each member that
-// leads to them shown open with only those.
-bool VariablesModel::addMatches(Node& node, const script::Value& value) {
-  const std::vector<frontend::FoundMember> found = frontend::foundMembers(value, filter_);
-  node.fetched = true;
-  node.holdsMatches = true;
-  // The member that holds the next one found, at each depth.
-  std::vector<Node*> holders{&node};
-  for (const frontend::FoundMember& member : found) {
-    holders.resize(member.depth);
-    Node& holder = *holders.back();
-    add(holder, member.name);
-    Node* added = holder.children.back().get();
-    if (!member.matches) {
-      added->fetched = true;
-      added->holdsMatches = true;
-    }
-    holders.push_back(added);
-  }
-  return !found.empty();
 }
 
 QModelIndexList VariablesModel::holdingMatches() const {

@@ -81,9 +81,6 @@ class VariablesModel : public QAbstractItemModel {
   const script::Value* valueOf(const Node& node) const;
   static void add(Node& node, std::string_view key);
   void fillGlobals();
-  // Adds under `node` the members of `value` that match, and the chains of
-  // members that lead to one; whether it found any.
-  bool addMatches(Node& node, const script::Value& value);
   void fillMembers(Node& node);
 
   script::Interpreter& interpreter_;

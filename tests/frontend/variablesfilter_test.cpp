@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -54,6 +55,21 @@ TEST(FoundMembers, AreTheMatchesAndWhatLeadsToThem) {
   EXPECT_EQ(shown(foundMembers(o, NameFilter("x"))), (std::vector<std::string>{".sub", "..deeper", "...x *"}));
   EXPECT_TRUE(foundMembers(o, NameFilter("zzz")).empty());
   EXPECT_TRUE(foundMembers(o, NameFilter("")).empty());
+}
+
+// Among the global bindings, in the order of their names: those that
+// match, and those that lead to members that match, with them; an empty
+// filter shows every binding.
+TEST(FoundBindings, AreTheMatchesAndWhatLeadsToThem) {
+  script::Interpreter interpreter;
+  for (const char* input : {"wide = 2", "box = Object()", "box.width = 3", "box.height = 1", "other = 1"}) {
+    script::evaluateLine(interpreter, input);
+  }
+  EXPECT_EQ(shown(foundBindings(interpreter.globalScope(), NameFilter("wid"))),
+            (std::vector<std::string>{"box", ".width *", "wide *"}));
+  const std::vector<FoundMember> all = foundBindings(interpreter.globalScope(), NameFilter(""));
+  EXPECT_EQ(all.size(), interpreter.globalScope().size());
+  EXPECT_TRUE(std::all_of(all.begin(), all.end(), [](const FoundMember& found) { return found.matches; }));
 }
 
 // The search stops after so many members, and so deep.

@@ -80,9 +80,10 @@ auto guarded(Body body, decltype(body()) failed) noexcept {
   }
 }
 
-// A row of the Variables panel: {name, kind, text, members, builtIn}, and
-// {depth, leads} for one the filter found below a global binding.
-void write(web::Json& json, const std::vector<web::Row>& rows) {
+// Rows of the Variables panel: each {name, kind, text, members, builtIn},
+// and {depth, leads} for one the filter found below a global binding.
+std::string rowsJson(const std::vector<web::Row>& rows) {
+  web::Json json;
   json.beginArray();
   for (const web::Row& row : rows) {
     json.beginObject()
@@ -95,6 +96,7 @@ void write(web::Json& json, const std::vector<web::Row>& rows) {
     json.endObject();
   }
   json.endArray();
+  return json.take();
 }
 
 }  // namespace
@@ -183,9 +185,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_complete() {
 EMSCRIPTEN_KEEPALIVE void brantel_rows() {
   guarded(
       [] {
-        web::Json json;
-        write(json, session().rows(input));
-        output = json.take();
+        output = rowsJson(session().rows(input));
         return 0;
       },
       0);
@@ -197,9 +197,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_rows() {
 EMSCRIPTEN_KEEPALIVE void brantel_filtered_rows() {
   guarded(
       [] {
-        web::Json json;
-        write(json, session().filteredRows(input));
-        output = json.take();
+        output = rowsJson(session().filteredRows(input));
         return 0;
       },
       0);

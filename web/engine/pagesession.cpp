@@ -2,7 +2,6 @@
 #include "web/engine/pagesession.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "frontend/builtins.h"
@@ -91,9 +90,9 @@ Row PageSession::rowOf(std::string_view name, const script::Value& value, bool g
 std::vector<Row> PageSession::rows(std::string_view chain) {
   std::vector<Row> rows;
   if (chain.empty()) {
+    // In the byte order of the names, which their UTF-8 keeps.
     interpreter_->globalScope().forEachBinding(
         [&](std::string_view name, const script::Value& value) { rows.push_back(rowOf(name, value, true)); });
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
   } else if (const script::Value* value = interpreter_->find(script::utf8ToLatin1(chain))) {
     for (const auto& [name, member] : value->members) rows.push_back(rowOf(name, member, false));
   }
@@ -102,28 +101,13 @@ std::vector<Row> PageSession::rows(std::string_view chain) {
 
 std::vector<Row> PageSession::filteredRows(std::string_view filter) {
   const frontend::NameFilter names(filter);
-  // Each global binding with what it leads to, in the order of the names.
-  std::vector<std::vector<Row>> found;
-  interpreter_->globalScope().forEachBinding([&](std::string_view name, const script::Value& value) {
-    if (names.matches(name)) {
-      found.push_back({rowOf(name, value, true)});
-      return;
-    }
-    const std::vector<frontend::FoundMember> members = frontend::foundMembers(value, names);
-    if (members.empty()) return;
-    std::vector<Row> rows{rowOf(name, value, true)};
-    rows.front().leads = true;
-    for (const frontend::FoundMember& member : members) {
-      Row row = rowOf(member.name, *member.value, false);
-      row.depth = member.depth;
-      row.leads = !member.matches;
-      rows.push_back(std::move(row));
-    }
-    found.push_back(std::move(rows));
-  });
-  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.front().name < b.front().name; });
   std::vector<Row> rows;
-  for (std::vector<Row>& binding : found) std::move(binding.begin(), binding.end(), std::back_inserter(rows));
+  for (const frontend::FoundMember& found : frontend::foundBindings(interpreter_->globalScope(), names)) {
+    Row row = rowOf(found.name, *found.value, found.depth == 0);
+    row.depth = found.depth;
+    row.leads = !found.matches;
+    rows.push_back(std::move(row));
+  }
   return rows;
 }
 

@@ -92,10 +92,14 @@ class Page {
 
   // The session changed: whatever shows it reads it again, and it is kept.
   changed() {
+    this.show();
+    this.keep();
+  }
+
+  show() {
     this.console.update();
     this.variables?.refresh();
     this.plot?.draw();
-    this.keep();
   }
 
   keep() {
@@ -169,9 +173,7 @@ class Page {
       this.replaying = false;
       $('ok').disabled = false;
     }
-    this.console.update();
-    this.variables?.refresh();
-    this.plot?.draw();
+    this.show();
     // A long file's log is written once the console shows it, after the
     // next frame (a typed line or leaving the page writes it sooner).
     requestAnimationFrame(() => setTimeout(() => this.keep(), 0));
@@ -258,7 +260,7 @@ class Page {
       this.trouble('That session is no longer there: another tab may have continued it.');
       return;
     }
-    if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.ended ?? session.started)}`, true)) {
+    if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.ended)}`, true)) {
       if (this.log.write()) forget(session.id);
     }
   }
@@ -272,7 +274,7 @@ class Page {
       bar.hidden = true;
       return;
     }
-    const describe = (session) => `${whenText(session.ended ?? session.started)} \u2014 ${session.inputs} input${session.inputs === 1 ? '' : 's'}: `
+    const describe = (session) => `${whenText(session.ended)} \u2014 ${session.inputs} input${session.inputs === 1 ? '' : 's'}: `
       + (session.inputs === 1 ? session.first : `${session.first} \u2026 ${session.last}`);
     const choice = $('continueChoice');
     if (ended.length === 1) {

@@ -113,9 +113,10 @@ export async function endedSessions(ownId) {
       forget(id);
       continue;
     }
-    ended.push({ id, ...about });
+    // A log kept before its end was noted ended, as far as is known, when it started.
+    ended.push({ id, ...about, ended: about.ended ?? about.started });
   }
-  ended.sort((a, b) => (b.ended ?? b.started) - (a.ended ?? a.started));
+  ended.sort((a, b) => b.ended - a.ended);
   for (const old of ended.splice(kept)) forget(old.id);
   return ended;
 }
