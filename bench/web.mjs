@@ -86,7 +86,8 @@ const replay = (text) => {
   const { engine } = window.brantelPage;
   engine.restart();
   const begin = performance.now();
-  for (let left = engine.open(text, 'mix.calc', '').waiting; left > 0;) left = engine.replay(5000);
+  engine.open(text, 'mix.calc', '');
+  while (!engine.replay().ended);
   return performance.now() - begin;
 };
 
@@ -104,7 +105,7 @@ for (let i = 0; i < runs; ++i) {
   // Shown: the frame in which the console has the file's last entry (what
   // the page does after that frame, writing the log, is not counted).
   const shown = await page.waitForFunction((count) => window.brantelPage.engine.entryCount() === count
-    && document.querySelector('#console .entry:last-child') !== null && !window.brantelPage.replaying
+    && document.querySelector('#console .entry:last-child') !== null && !window.brantelPage.engine.replaying()
     && performance.now(), { polling: 'raf' }, lines.length);
   opened.push(await shown.jsonValue() - start);
   typed.push(await page.evaluate((all) => {

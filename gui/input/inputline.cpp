@@ -254,7 +254,7 @@ void InputLine::contextMenuEvent(QContextMenuEvent* event) {
 
 // The names that complete the word before the cursor: members of the value
 // a chain names after "chain.", global names otherwise; nothing inside a
-// number. Sorted, so that a name typed exactly comes first.
+// number. In the source's order, which puts a name typed exactly first.
 QStringList InputLine::offersAtCursor(QString& chain) {
   const QString line = text();
   const qsizetype cursor = cursorPosition();
@@ -266,10 +266,7 @@ QStringList InputLine::offersAtCursor(QString& chain) {
   completionCursor_ = cursor;
   chain = QString::fromStdString(word.chain);
   if (!word.offered || !names_) return {};
-  QStringList offers = names_(chain, prefix);
-  offers.sort(Qt::CaseSensitive);
-  if (offers.size() > mostOffered) offers.resize(mostOffered);
-  return offers;
+  return names_(chain, prefix);
 }
 
 // Shows the names that complete the word at the cursor, none of them

@@ -21,12 +21,9 @@ class InputLine : public QLineEdit {
   // The longest input taken. A longer paste or drop is refused whole with a
   // message: evaluating a silently cut expression would show a wrong result.
   static constexpr int maxInputLength = 1'000'000;
-  // At most this many names are offered at once.
-  static constexpr qsizetype mostOffered = 200;
-
   // The names that may complete `prefix`: the members of the value that
   // `chain` names ("o.a" before "o.a.pre"), or the global names when
-  // `chain` is empty.
+  // `chain` is empty; in order, as many as are offered at once.
   using NameSource = std::function<QStringList(const QString& chain, const QString& prefix)>;
   // What is shown beside an offered name: what a built-in is for, or the
   // kind and value of the session's own.

@@ -6,23 +6,16 @@
 #include <algorithm>
 #include <optional>
 
+#include "frontend/endedsession.h"
 #include "gui/session/sessionfile.h"
 #include "gui/session/sessionlog.h"
 
 namespace {
 
-// An input in a description is cut to this many characters.
-constexpr qsizetype longestDescribed = 24;
-
-QString inputsText(std::size_t inputs) {
-  return inputs == 1 ? PreviousSessions::tr("1 input") : PreviousSessions::tr("%L1 inputs").arg(qulonglong(inputs));
-}
-
-// An input as a description quotes it: cut short when long.
-QString quoted(const std::string& input) {
-  const auto bytes = qsizetype(std::min<std::size_t>(input.size(), 4 * longestDescribed));
-  const QString text = QString::fromUtf8(input.data(), bytes);
-  return text.size() > longestDescribed ? text.left(longestDescribed - 1) + QChar(0x2026) : text;
+frontend::LocalTime localTimeOf(const QDateTime& when) {
+  const QDate date = when.date();
+  const QTime time = when.time();
+  return {date.year(), date.month(), date.day(), time.hour(), time.minute()};
 }
 
 }  // namespace
@@ -47,16 +40,12 @@ QStringList PreviousSessions::logs() const {
 }
 
 QString PreviousSessions::describe(const Ended& ended) {
-  const frontend::sessionfile::Summary& summary = ended.summary;
-  QString inputs = quoted(summary.first);
-  if (summary.inputs > 1) inputs += QStringLiteral(" \u2026 ") + quoted(summary.last);
-  return tr("%1 \u2014 %2: %3").arg(whenText(ended.when), inputsText(summary.inputs), inputs);
+  const std::string count = QLocale().toString(qulonglong(ended.summary.inputs)).toStdString();
+  return QString::fromStdString(frontend::describeEnded(whenText(ended.when).toStdString(), ended.summary, count));
 }
 
 QString PreviousSessions::whenText(const QDateTime& when) {
-  const QString time = when.time().toString(QStringLiteral("HH:mm"));
-  const QDate today = QDate::currentDate();
-  if (when.date() == today) return tr("today, %1").arg(time);
-  if (when.date() == today.addDays(-1)) return tr("yesterday, %1").arg(time);
-  return QLocale().toString(when.date(), QLocale::ShortFormat) + QStringLiteral(", ") + time;
+  const std::string date = QLocale().toString(when.date(), QLocale::ShortFormat).toStdString();
+  return QString::fromStdString(
+      frontend::whenText(localTimeOf(when), localTimeOf(QDateTime::currentDateTime()), date));
 }

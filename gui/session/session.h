@@ -1,20 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The user's session in the window: the engine's state and the transcript
-// of every input with what it showed. Inputs typed and inputs replayed from
-// a file run here; whoever shows the session (the console, the panels, the
+// The user's session in the window: the shared session (the engine, the
+// transcript, the plot and the replay of files) told to the window's parts
+// through signals. Whoever shows the session (the console, the panels, the
 // log) hears of each change through changed().
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QStringList>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "frontend/sessionfile.h"
-#include "frontend/transcript.h"
-#include "script/interpreter/interpreter.h"
+#include "frontend/session.h"
 
 class Session : public QObject {
   Q_OBJECT
@@ -23,50 +21,47 @@ class Session : public QObject {
   explicit Session(QObject* parent = nullptr);
   ~Session() override;
 
-  script::Interpreter& interpreter() { return *interpreter_; }
-  const frontend::Transcript& transcript() const { return transcript_; }
-  // The names bound when the session started, in no particular order.
-  const std::vector<std::string>& builtIns() const { return builtIns_; }
+  frontend::Session& core() { return core_; }
+  script::Interpreter& interpreter() { return core_.interpreter(); }
+  const frontend::Transcript& transcript() const { return core_.transcript(); }
+  // The names bound when the session started, in byte order.
+  const std::vector<std::string>& builtIns() const { return core_.builtIns(); }
 
-  // Runs a line as typed (typographic symbols read as the language spells
-  // them) and adds its entry.
-  void evaluate(const QString& typed);
-  // Runs recorded inputs from `from` on, as if typed, until `until` of them
-  // have run or `milliseconds` have passed, and adds their entries; returns
-  // where it stopped. exit and quit are never run: an input that would run
-  // them is skipped, and one that runs them all the same is only noted. An
-  // input whose output differs from the one recorded notes what it was.
-  std::size_t replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from, std::size_t until,
-                     qint64 milliseconds);
+  // Runs a line as typed and adds its entry; false, running nothing, while
+  // a file replays.
+  bool evaluate(const QString& typed);
 
-  // What the typed line would show, the session left as it was; nothing
-  // for a blank line, a very long one, or when the preview gives up.
+  // Starts replaying recorded inputs from `from` on, as if typed; refused
+  // while another replay runs. replay() then runs the next piece and shows
+  // it, stop() ends the replay after the current piece.
+  bool beginReplay(std::vector<frontend::sessionfile::Recorded> inputs, std::size_t from,
+                   frontend::Session::Source source);
+  frontend::Session::Piece replay(std::size_t most = frontend::Session::pieceInputs);
+  void stop() { core_.stop(); }
+
   std::optional<script::Outcome> preview(const QString& typed);
   // The names that complete `prefix`: global ones, or the members of the
-  // value `chain` names; at most `most`.
-  QStringList completions(const QString& chain, const QString& prefix, std::size_t most);
+  // value `chain` names.
+  QStringList completions(const QString& chain, const QString& prefix);
   // What a completion shows beside `name`, a member of what `chain` names
   // or a global name.
   QString describe(const QString& chain, const QString& name);
 
   // Set once exit or quit has run: the session is ending.
-  bool quitting() const { return quitting_; }
+  bool quitting() const { return core_.quitting(); }
 
-  // Notes, for an export, that what follows came from elsewhere (a file
-  // opened, a session continued); the console does not show it.
-  void mark(const QString& text);
+  void mark(const QString& text) { core_.mark(text.toStdString()); }
 
-  // The plot kept with the session: none until one is drawn or read.
-  const std::optional<frontend::sessionfile::Plot>& plot() const { return plot_; }
+  const std::optional<frontend::sessionfile::Plot>& plot() const { return core_.plot(); }
   // The plot as the user changed it.
   void setPlot(const frontend::sessionfile::Plot& plot);
   // A plot read from a file, to be shown as it is.
   void loadPlot(const frontend::sessionfile::Plot& plot);
 
-  // Starts a fresh session, as a new window would: nothing bound but the
-  // built-in names, no entries, no plot, line numbers from 1 again. The
-  // previous engine is gone once restarted() has been heard.
-  void restart();
+  // Starts a fresh session, as a new window would; false, changing
+  // nothing, while a file replays. The previous engine is gone once
+  // restarted() has been heard.
+  bool restart();
 
  signals:
   // Entries from `first` on were added, and any value may have changed:
@@ -83,16 +78,5 @@ class Session : public QObject {
   void restarted();
 
  private:
-  frontend::Entry replayOne(const frontend::sessionfile::Recorded& recorded);
-  std::unique_ptr<script::Interpreter> newInterpreter();
-
-  std::unique_ptr<script::Interpreter> interpreter_;
-  frontend::Transcript transcript_;
-  std::optional<frontend::sessionfile::Plot> plot_;
-  std::vector<std::string> builtIns_;
-  // exit and quit: set once one has run; while a file replays they are
-  // skipped instead, and one that runs all the same is only noted.
-  bool quitting_ = false;
-  bool replaying_ = false;
-  bool quitWhileReplaying_ = false;
+  frontend::Session core_;
 };

@@ -28,12 +28,6 @@ namespace {
 
 const QString recentKey = QStringLiteral("session/recent");
 const QString continueAtStartKey = QStringLiteral("session/continueAtStart");
-// A replay runs its inputs in pieces of at most this many, or of as many
-// as run in `pieceTime` milliseconds; each piece is shown at once, and
-// between two pieces the window answers and Stop can be pressed. The
-// progress shows once a replay has run for the progress delay.
-constexpr std::size_t replayPiece = 2'000;
-constexpr qint64 pieceTime = 50;
 constexpr qsizetype mostRecent = 8;
 
 QString sessionFilter() {
@@ -206,6 +200,10 @@ void SessionFiles::setContinuesAtStart(bool continues) {
 }
 
 void SessionFiles::newSession() {
+  if (!session_.core().idle()) {
+    report(QString::fromLatin1(frontend::Session::waitForReplay));
+    return;
+  }
   // What a full disk held back of this session's log is kept in the window
   // only: starting afresh would lose it.
   if (!log_.complete() && !log_.appendText({})) {
@@ -222,10 +220,12 @@ void SessionFiles::newSession() {
 }
 
 QString SessionFiles::openSession(const QString& path) {
-  const sessionfile::Read read = sessionfile::read(path);
+  if (!session_.core().idle()) return QString::fromLatin1(frontend::Session::waitForReplay);
+  sessionfile::Read read = sessionfile::read(path);
   if (!read.error.isEmpty()) return read.error;
   session_.mark(tr("Opened %1").arg(QFileInfo(path).fileName()));
-  replay(read.inputs);
+  session_.beginReplay(std::move(read.inputs), 0, {frontend::Session::Source::Kind::File, path.toStdString()});
+  replay(0);
   if (read.plot) session_.loadPlot(*read.plot);
   rememberRecent(path);
   return {};
@@ -237,26 +237,30 @@ QString SessionFiles::continuePreviousSession() {
 }
 
 QString SessionFiles::continueSession(const QString& log) {
+  if (!session_.core().idle()) return QString::fromLatin1(frontend::Session::waitForReplay);
   // Another window may have continued it since it was offered.
   if (!QFileInfo::exists(log)) {
     findOffered();
     return tr("That session is no longer there: another window may have continued it.");
   }
-  const sessionfile::Read read = sessionfile::read(log, sessionfile::Source::Log);
+  if (!log_.hold(log)) return tr("Another window is continuing that session.");
+  sessionfile::Read read = sessionfile::read(log, sessionfile::Source::Log);
   if (!read.error.isEmpty()) return read.error;
+  // Until this session's log holds all of the previous one, that one stays
+  // and is what the next start offers, should this window be killed.
+  log_.continuing(log);
   if (log != resuming_) {
     resuming_ = log;
     resumeAt_ = 0;
     session_.mark(tr("Continued the session of %1").arg(PreviousSessions::whenText(QFileInfo(log).lastModified())));
   }
-  // Until this session's log holds all of the previous one, that one stays
-  // and is what the next start offers, should this window be killed.
-  log_.continuing(log);
-  resumeAt_ += replay(read.inputs, resumeAt_);
+  session_.beginReplay(std::move(read.inputs), resumeAt_, {frontend::Session::Source::Kind::Log, log.toStdString()});
+  const frontend::Session::Piece ended = replay(resumeAt_);
+  resumeAt_ = ended.done;
   if (read.plot) session_.loadPlot(*read.plot);
-  if (resumeAt_ < read.inputs.size()) {
+  if (!ended.complete) {
     // Stopped: Continue goes on from here.
-    continueBar_->showStopped(resumeAt_, read.inputs.size());
+    continueBar_->showStopped(resumeAt_, ended.total);
     return {};
   }
   log_.continued(log);
@@ -267,20 +271,19 @@ QString SessionFiles::continueSession(const QString& log) {
   return {};
 }
 
-// Each input runs as if typed, in pieces, each shown at once. A replay
+// Runs the replay begun, piece by piece, each shown at once. A replay
 // that takes long shows its progress and can be stopped between two
-// pieces. Returns how many inputs ran.
-std::size_t SessionFiles::replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from) {
+// pieces; the progress counts from input `from`. Returns its last piece.
+frontend::Session::Piece SessionFiles::replay(std::size_t from) {
   QElapsedTimer running;
   running.start();
   std::unique_ptr<QProgressDialog> progress;
-  std::size_t done = from;
-  while (done < inputs.size()) {
-    done = session_.replay(inputs, done, replayPiece, pieceTime);
-    if (done == inputs.size()) break;
+  for (;;) {
+    const frontend::Session::Piece piece = session_.replay();
+    if (piece.ended) return piece;
     if (!progress && running.elapsed() >= progressDelay_) {
       progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0,
-                                                   int(inputs.size() - from), window_);
+                                                   int(piece.total - from), window_);
       progress->setObjectName(QStringLiteral("replayProgress"));
       // The window takes no input meanwhile: an input typed in between
       // would run in the middle of the file's.
@@ -288,18 +291,15 @@ std::size_t SessionFiles::replay(const std::vector<frontend::sessionfile::Record
       progress->setMinimumDuration(0);
     }
     if (progress) {
-      progress->setValue(int(done - from));
+      progress->setValue(int(piece.done - from));
       QCoreApplication::processEvents();
-      if (progress->wasCanceled()) break;
+      if (progress->wasCanceled()) session_.stop();
     }
   }
-  return done - from;
 }
 
 QString SessionFiles::saveSession(const QString& path) {
-  std::string text = frontend::sessionfile::fileText(session_.transcript());
-  if (session_.plot()) text += frontend::sessionfile::plotText(*session_.plot());
-  const QString error = writeFile(path, text);
+  const QString error = writeFile(path, session_.core().fileText());
   if (error.isEmpty()) rememberRecent(path);
   return error;
 }

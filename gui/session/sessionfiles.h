@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend/sessionexport.h"
+#include "frontend/session.h"
 #include "frontend/sessionfile.h"
 #include "gui/session/previoussessions.h"
 #include "gui/session/sessionlog.h"
@@ -95,7 +96,7 @@ class SessionFiles : public QObject {
   // The sessions offered, looked for again.
   void findOffered();
   void fillContinueMenu();
-  std::size_t replay(const std::vector<frontend::sessionfile::Recorded>& inputs, std::size_t from = 0);
+  frontend::Session::Piece replay(std::size_t from);
   void logFrom(std::size_t first);
   void logPlot();
   void startLog();

@@ -87,6 +87,16 @@ bool SessionLog::appendText(const std::string& text) {
   return complete();
 }
 
+bool SessionLog::hold(const QString& from) {
+  // The ended log's own lock, free since the window that wrote it ended.
+  if (continuedLock_ != nullptr && continuedLockPath_ == from) return true;
+  auto lock = std::make_unique<frontend::FileLock>(native(lockOf(from)));
+  if (!lock->held()) return false;
+  continuedLock_ = std::move(lock);
+  continuedLockPath_ = from;
+  return true;
+}
+
 void SessionLog::continuing(const QString& from) {
   if (path_.isEmpty()) return;
   QFile note(continuingOf(path_));
@@ -103,7 +113,15 @@ void SessionLog::continued(const QString& from) {
 
 void SessionLog::finishContinuing() {
   if (continued_.isEmpty() || !complete()) return;
-  forget(continued_);
+  // The log goes before its lock is let go of (a locked file cannot be
+  // removed everywhere), so no other window finds it unlocked meanwhile.
+  QFile::remove(continued_);
+  QFile::remove(continuingOf(continued_));
+  if (continuedLockPath_ == continued_) {
+    continuedLock_.reset();
+    continuedLockPath_.clear();
+  }
+  QFile::remove(lockOf(continued_));
   continued_.clear();
   QFile::remove(continuingOf(path_));
 }

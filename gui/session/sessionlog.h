@@ -35,6 +35,10 @@ class SessionLog {
   bool complete() const { return unwritten_.empty(); }
   QString path() const { return path_; }
 
+  // Locks the ended session `from` for this window, to continue it: no
+  // other window offers or continues it while this one is open or until
+  // it is continued. False when another window holds it.
+  bool hold(const QString& from);
   // Notes that this log is taking in the ended session `from` (a Continue
   // under way): until this log holds all of it, a next start offers `from`,
   // which is complete, rather than this log.
@@ -68,4 +72,7 @@ class SessionLog {
   std::string unwritten_;
   // A continued session's log that goes once this one is complete.
   QString continued_;
+  // The lock on the ended log this window is continuing.
+  std::unique_ptr<frontend::FileLock> continuedLock_;
+  QString continuedLockPath_;
 };

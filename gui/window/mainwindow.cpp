@@ -58,9 +58,8 @@ MainWindow::MainWindow(QWidget* parent)
   connect(input_, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
   connect(input_, &InputLine::inputChanged, this,
           [this](const QString& typed) { preview_->showPreview(session_->preview(typed)); });
-  input_->setNameSource([this](const QString& chain, const QString& prefix) {
-    return session_->completions(chain, prefix, InputLine::mostOffered);
-  });
+  input_->setNameSource(
+      [this](const QString& chain, const QString& prefix) { return session_->completions(chain, prefix); });
   input_->setNameDescriber([this](const QString& chain, const QString& name) { return session_->describe(chain, name); });
   console_->setKeyboardTarget(input_);
   connect(console_, &ConsoleView::insertRequested, this, &MainWindow::insertIntoInput);
@@ -424,6 +423,8 @@ void MainWindow::applyOrientation(unsigned choice) {
 }
 
 void MainWindow::evaluate() {
+  // While a file replays, the line keeps what was typed.
+  if (!session_->core().idle()) return;
   // Taken before the run, so the input is gone whatever the outcome; the
   // history keeps it.
   session_->evaluate(input_->take());

@@ -15,15 +15,24 @@
 #include <vector>
 
 #include "frontend/plotmath.h"
+#include "frontend/sessionexport.h"
 #include "script/scanner/encoding.h"
 #include "web/engine/json.h"
-#include "web/engine/pagesession.h"
+#include "frontend/historywalk.h"
+#include "frontend/session.h"
+#include "web/engine/pageviews.h"
+#include "web/engine/plotfigure.h"
 
 namespace {
 
-web::PageSession& session() {
-  static web::PageSession page;
+frontend::Session& session() {
+  static frontend::Session page;
   return page;
+}
+
+frontend::HistoryWalk& history() {
+  static frontend::HistoryWalk walk;
+  return walk;
 }
 
 std::string input;
@@ -131,12 +140,15 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* brantel_lengths(std::size_t count) {
 }
 
 // Runs the input as a typed line: the output is its entry; 1 when exit or
-// quit ran.
+// quit ran, 2 (and no entry) while a file replays.
 EMSCRIPTEN_KEEPALIVE int brantel_run() {
   return guarded(
       [] {
+        output.clear();
+        const frontend::Entry* entry = session().run(input);
+        if (entry == nullptr) return 2;
         web::Json json;
-        write(json, session().run(input));
+        write(json, *entry);
         output = json.take();
         return session().quitting() ? 1 : 0;
       },
@@ -167,10 +179,10 @@ EMSCRIPTEN_KEEPALIVE void brantel_complete() {
   guarded(
       [] {
         std::string prefix;
-        const std::vector<web::Offer> offers = session().completions(input, prefix);
+        const std::vector<frontend::Offer> offers = session().offersBefore(input, prefix);
         web::Json json;
         json.beginObject().key("prefix").string(prefix).key("offers").beginArray();
-        for (const web::Offer& offer : offers) {
+        for (const frontend::Offer& offer : offers) {
           json.beginObject().key("name").string(offer.name).key("description").string(offer.description).endObject();
         }
         json.endArray().endObject();
@@ -185,7 +197,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_complete() {
 EMSCRIPTEN_KEEPALIVE void brantel_rows() {
   guarded(
       [] {
-        output = rowsJson(session().rows(input));
+        output = rowsJson(web::rowsOf(session(), input));
         return 0;
       },
       0);
@@ -197,7 +209,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_rows() {
 EMSCRIPTEN_KEEPALIVE void brantel_filtered_rows() {
   guarded(
       [] {
-        output = rowsJson(session().filteredRows(input));
+        output = rowsJson(web::filteredRowsOf(session(), input));
         return 0;
       },
       0);
@@ -210,7 +222,7 @@ EMSCRIPTEN_KEEPALIVE const double* brantel_sample(std::size_t split) {
   return guarded(
       [&] {
         const auto [expression, variable] = twoTexts(split);
-        ys = session().sample(expression, variable, xs, output);
+        ys = web::sampleOf(session(), expression, variable, xs, output);
         return static_cast<const double*>(ys.data());
       },
       static_cast<const double*>(nullptr));
@@ -233,7 +245,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_set_plot() {
         for (std::size_t i = 3; i + 1 < lines.size(); i += 2) {
           plot.curves.push_back({std::string(lines[i]), std::string(lines[i + 1])});
         }
-        session().setPlot(std::move(plot));
+        session().setPlot(plot);
         return 0;
       },
       0);
@@ -243,21 +255,21 @@ EMSCRIPTEN_KEEPALIVE void brantel_set_plot() {
 EMSCRIPTEN_KEEPALIVE void brantel_log_text(std::size_t first) {
   guarded(
       [&] {
-        output = session().logText(first);
+        output = first == 0 ? std::string(frontend::sessionfile::firstLine) + '\n' : std::string();
+        output += frontend::sessionfile::entriesText(session().transcript(), first);
         return 0;
       },
       0);
 }
 
-// What the text in the output holds: {"inputs", "first", "last"}, the
-// output replaced.
+// What the session file in the input holds: {"inputs", "first", "last"}.
 EMSCRIPTEN_KEEPALIVE void brantel_summary() {
   guarded(
       [] {
-        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(output);
+        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(input);
         web::Json json;
         json.beginObject().key("inputs").number(summary.inputs);
-        json.key("first").string(summary.first.substr(0, 200)).key("last").string(summary.last.substr(0, 200));
+        json.key("first").string(summary.first).key("last").string(summary.last);
         output = json.endObject().take();
         return 0;
       },
@@ -266,7 +278,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_summary() {
 EMSCRIPTEN_KEEPALIVE void brantel_plot_text() {
   guarded(
       [] {
-        output = session().plotText();
+        output = session().plot() ? frontend::sessionfile::plotText(*session().plot()) : std::string();
         return 0;
       },
       0);
@@ -276,7 +288,8 @@ EMSCRIPTEN_KEEPALIVE void brantel_plot_text() {
 EMSCRIPTEN_KEEPALIVE void brantel_plot_figure(double width, double height, double charWidth, double lineHeight) {
   guarded(
       [&] {
-        output = session().figure({width, height, charWidth, lineHeight});
+        output = web::plotFigure(session().interpreter(), session().plot().value_or(frontend::sessionfile::Plot{}),
+                                 {width, height, charWidth, lineHeight});
         return 0;
       },
       0);
@@ -302,17 +315,29 @@ EMSCRIPTEN_KEEPALIVE void brantel_file_text() {
       0);
 }
 
-// Reads a session file (a log of the page's when `whole`): the input holds
-// its bytes, its name and the mark an export shows before its entries,
-// their lengths in the lengths buffer. The output is {"refusal", "plot"};
-// returns how many inputs wait for brantel_replay.
-EMSCRIPTEN_KEEPALIVE std::size_t brantel_open(int whole) {
-  return guarded(
+// Reads a session file (a log of the page's when `whole`) and begins
+// replaying its inputs: the input holds its bytes, its name and the mark
+// an export shows before its entries, their lengths in the lengths
+// buffer. The output is {"refusal", "plot"}: a file that cannot be opened,
+// or any file while another replays, is refused.
+EMSCRIPTEN_KEEPALIVE void brantel_open(int whole) {
+  guarded(
       [&] {
-        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) return std::size_t{0};
+        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) {
+          output.clear();
+          return 0;
+        }
         const std::string_view all = input;
-        const auto opened = session().open(all.substr(0, lengths[0]), all.substr(lengths[0], lengths[1]),
-                                           all.substr(lengths[0] + lengths[1]), whole != 0);
+        const std::string_view name = all.substr(lengths[0], lengths[1]);
+        frontend::sessionfile::Opened opened =
+            session().idle() ? frontend::sessionfile::open(all.substr(0, lengths[0]), name, whole != 0)
+                             : frontend::sessionfile::Opened{{}, {}, frontend::Session::waitForReplay};
+        if (opened.refusal.empty()) {
+          session().mark(std::string(all.substr(lengths[0] + lengths[1])));
+          if (opened.plot) session().setPlot(*opened.plot);
+          const auto kind = whole != 0 ? frontend::Session::Source::Kind::Log : frontend::Session::Source::Kind::File;
+          session().beginReplay(std::move(opened.inputs), 0, {kind, std::string(name)});
+        }
         web::Json json;
         json.beginObject().key("refusal").string(opened.refusal).key("plot");
         if (opened.plot) {
@@ -321,15 +346,31 @@ EMSCRIPTEN_KEEPALIVE std::size_t brantel_open(int whole) {
           json.raw("null");
         }
         output = json.endObject().take();
-        return session().replay(0);
+        return 0;
       },
-      std::size_t{0});
+      0);
 }
 
-// Replays up to `most` waiting inputs; returns how many still wait.
-EMSCRIPTEN_KEEPALIVE std::size_t brantel_replay(std::size_t most) {
-  return guarded([&] { return session().replay(most); }, std::size_t{0});
+// Runs the next piece of the replay begun: the output is {"done",
+// "total", "ended", "complete"}.
+EMSCRIPTEN_KEEPALIVE void brantel_replay() {
+  guarded(
+      [] {
+        const frontend::Session::Piece piece = session().replay();
+        web::Json json;
+        json.beginObject().key("done").number(piece.done).key("total").number(piece.total);
+        json.key("ended").boolean(piece.ended).key("complete").boolean(piece.complete);
+        output = json.endObject().take();
+        return 0;
+      },
+      0);
 }
+
+// Where the session is in its life: 0 idle, 1 replaying, 2 stopping.
+EMSCRIPTEN_KEEPALIVE int brantel_state() { return static_cast<int>(session().state()); }
+
+// Ends the replay after the current piece, with what ran kept.
+EMSCRIPTEN_KEEPALIVE void brantel_stop() { session().stop(); }
 
 // The entries from `first` on, as a JSON array; returns how many there are
 // in all.
@@ -350,16 +391,19 @@ EMSCRIPTEN_KEEPALIVE void brantel_export(int format) {
       [&] {
         const frontend::ExportFormat formats[] = {frontend::ExportFormat::Html, frontend::ExportFormat::Markdown,
                                                   frontend::ExportFormat::Text};
-        output = session().exported(formats[format >= 0 && format < 3 ? format : 2]);
+        output = frontend::exported(session().transcript(), formats[format >= 0 && format < 3 ? format : 2]);
         return 0;
       },
       0);
 }
 
-EMSCRIPTEN_KEEPALIVE void brantel_restart() {
-  guarded(
+// Starts afresh; 0, with the output saying why, while a file replays.
+EMSCRIPTEN_KEEPALIVE int brantel_restart() {
+  return guarded(
       [] {
-        session().restart();
+        output.clear();
+        if (session().restart()) return 1;
+        output = frontend::Session::waitForReplay;
         return 0;
       },
       0);
@@ -370,7 +414,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_restart() {
 EMSCRIPTEN_KEEPALIVE int brantel_history_add() {
   return guarded(
       [] {
-        const bool kept = session().history().add(input);
+        const bool kept = history().add(input);
         return (kept ? 1 : 0) | (kept && frontend::HistoryWalk::saved(input) ? 2 : 0);
       },
       0);
@@ -380,7 +424,7 @@ EMSCRIPTEN_KEEPALIVE int brantel_history_add() {
 EMSCRIPTEN_KEEPALIVE void brantel_history_older() {
   guarded(
       [] {
-        output = session().history().older(input);
+        output = history().older(input);
         return 0;
       },
       0);
@@ -388,7 +432,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_history_older() {
 EMSCRIPTEN_KEEPALIVE void brantel_history_newer() {
   guarded(
       [] {
-        output = session().history().newer(input);
+        output = history().newer(input);
         return 0;
       },
       0);
@@ -405,7 +449,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_history_load() {
           entries.emplace_back(input, at, length);
           at += length;
         }
-        session().history().prepend(std::move(entries));
+        history().prepend(std::move(entries));
         return 0;
       },
       0);

@@ -83,12 +83,12 @@ test('a session file opens into the same console, plot and all', async () => {
   const file = engine.fileText();
   assert.match(file, /^#!\/usr\/bin\/env -S brantel-calc-cli -f\na = 2\n# 2\n/);
   const again = await load();
-  const { refusal, plot, waiting } = again.open(file, 'mine.calc', 'Opened mine.calc');
+  const { refusal, plot } = again.open(file, 'mine.calc', 'Opened mine.calc');
   assert.equal(refusal, '');
-  assert.equal(waiting, 2);
   assert.deepEqual(plot.curves, [{ expression: 'a*x', color: '#1f77b4' }]);
-  assert.equal(again.replay(1), 1);
-  assert.equal(again.replay(100), 0);
+  assert.ok(again.replaying());
+  assert.deepEqual(again.replay(), { done: 2, total: 2, ended: true, complete: true });
+  assert.ok(!again.replaying());
   const { entries, total } = again.entries(0);
   assert.equal(total, 2);
   assert.deepEqual(entries.map((entry) => [entry.input, entry.output, entry.note]),
@@ -107,10 +107,38 @@ test('a million characters run and come back whole', async () => {
 
 test('a file that is no session text is refused with its name', async () => {
   const engine = await load();
-  const { refusal, waiting } = engine.open(new Uint8Array([0x31, 0xff, 0x0a]), 'odd.calc', 'Opened odd.calc');
+  const { refusal } = engine.open(new Uint8Array([0x31, 0xff, 0x0a]), 'odd.calc', 'Opened odd.calc');
   assert.equal(refusal, 'odd.calc is not UTF-8 text.');
-  assert.equal(waiting, 0);
+  assert.ok(!engine.replaying());
   assert.equal(engine.entryCount(), 0);
+});
+
+test('while a file replays, nothing else runs and nothing takes its place', async () => {
+  const engine = await load();
+  const file = `${Array.from({ length: 5000 }, (_, i) => `v${i} = ${i}`).join('\n')}\n`;
+  assert.equal(engine.open(file, 'long.calc', 'Opened long.calc').refusal, '');
+  const wait = 'A session is being opened: wait until all its inputs have run.';
+  assert.equal(engine.run('typed = 1').entry, null);
+  assert.equal(engine.restart(), wait);
+  assert.equal(engine.open('1\n', 'other.calc', 'Opened other.calc').refusal, wait);
+  let piece;
+  do piece = engine.replay(); while (!piece.ended);
+  assert.deepEqual(piece, { done: 5000, total: 5000, ended: true, complete: true });
+  assert.equal(engine.run('v4999').entry.output, '4999');
+  assert.equal(engine.restart(), '');
+  // A stopped replay ends incomplete, with what ran kept.
+  engine.open(file, 'long.calc', 'Opened long.calc');
+  engine.stop();
+  assert.deepEqual(engine.replay(), { done: 0, total: 5000, ended: true, complete: false });
+  assert.equal(engine.replay().complete, false);
+});
+
+test('a log is summed up from its own text', async () => {
+  const engine = await load();
+  engine.run('a = 1');
+  engine.run('a + 1');
+  assert.deepEqual(engine.summary(engine.logText(0)), { inputs: 2, first: 'a = 1', last: 'a + 1' });
+  assert.deepEqual(engine.summary(''), { inputs: 0, first: '', last: '' });
 });
 
 test('the plot is worked out in pixels, with the curves described', async () => {

@@ -1724,12 +1724,12 @@ class TestMainWindow : public QObject {
     }
     Session& session = w.window.session();
     QAccessible::setActive(true);
-    std::size_t done = 0;
-    while (done < inputs.size()) {
+    QVERIFY(session.beginReplay(std::move(inputs), 0, {}));
+    for (bool ended = false; !ended;) {
       {
         // The panels are not told of these inputs.
         const QSignalBlocker unheard(&session);
-        done = session.replay(inputs, done, 25, 1'000);
+        ended = session.replay(25).ended;
       }
       view->expandAll();
       view->viewport()->repaint();

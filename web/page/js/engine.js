@@ -71,7 +71,8 @@ export class Engine {
     return text === '' ? null : JSON.parse(text);
   }
 
-  // Runs a typed line: {entry, quit}.
+  // Runs a typed line: {entry, quit}; the entry is null, nothing run,
+  // while a file replays.
   run(typed) {
     this.put(typed);
     const quit = this.module._brantel_run() === 1;
@@ -148,29 +149,45 @@ export class Engine {
     return this.output();
   }
 
-  // What the session's log grows by from entry `first` on, and what that
-  // text holds: {text, summary: {inputs, first, last}}.
-  logPiece(first) {
+  // What the session's log grows by from entry `first` on.
+  logText(first) {
     this.module._brantel_log_text(first);
-    const text = this.output();
+    return this.output();
+  }
+
+  // What a session file's text holds: {inputs, first, last}.
+  summary(text) {
+    this.put(text);
     this.module._brantel_summary();
-    return { text, summary: this.json() };
+    return this.json() ?? { inputs: 0, first: '', last: '' };
   }
 
   // Reads a session file (bytes or text; a log of the page's own when
-  // `whole`); its inputs then replay in pieces: {refusal, plot, waiting}.
+  // `whole`) and begins replaying its inputs, which replay() then runs
+  // piece by piece: {refusal, plot}. Refused while another replays.
   open(file, name, mark, whole = false) {
     const lengths = this.put(file, name, mark);
     const at = this.module._brantel_lengths(3);
     new Uint32Array(this.module.HEAPU32.buffer, at, 3).set(lengths);
-    const waiting = this.module._brantel_open(whole ? 1 : 0);
-    const { refusal, plot } = this.json() ?? { refusal: 'The file cannot be read.', plot: null };
-    return { refusal, plot, waiting };
+    this.module._brantel_open(whole ? 1 : 0);
+    return this.json() ?? { refusal: 'The file cannot be read.', plot: null };
   }
 
-  // Replays up to `most` inputs; returns how many still wait.
-  replay(most) {
-    return this.module._brantel_replay(most);
+  // Runs the next piece of the replay: {done, total, ended, complete}.
+  // Once ended, it was complete when every input ran.
+  replay() {
+    this.module._brantel_replay();
+    return this.json() ?? { done: 0, total: 0, ended: true, complete: false };
+  }
+
+  // Whether a file's inputs are replaying.
+  replaying() {
+    return this.module._brantel_state() !== 0;
+  }
+
+  // Ends the replay after the current piece, with what ran kept.
+  stop() {
+    this.module._brantel_stop();
   }
 
   // The entries from `first` on: {entries, total}.
@@ -188,8 +205,9 @@ export class Engine {
     return this.output();
   }
 
+  // Starts afresh; returns why not ('' when it did).
   restart() {
-    this.module._brantel_restart();
+    return this.module._brantel_restart() === 1 ? '' : this.output();
   }
 
   // The history: add returns {kept, saved}.

@@ -18,11 +18,8 @@ const $ = (id) => document.getElementById(id);
 const nextTask = () => (globalThis.scheduler?.yield ? globalThis.scheduler.yield()
   : new Promise((resume) => setTimeout(resume, 0)));
 
-// A file's inputs replay in pieces of this many, and the page answers
-// between stretches of this long; the console tells how far it is at most
-// this often.
-const replayedAtOnce = 500;
-const busyFor = 50;
+// While a file's inputs replay, piece by piece as the engine cuts them,
+// the console tells how far it is at most this often.
 const toldEvery = 250;
 const panelsKey = 'brantel.panels';
 // As large as a session file may be (the engine refuses larger ones).
@@ -35,7 +32,6 @@ class Page {
     this.history = new HistoryStore(engine);
     this.history.load();
     this.log = new SessionLog(engine);
-    this.replaying = false;
     this.input = new InputLine({
       input: $('input'), form: $('inputForm'), preview: $('preview'), list: $('completions'), engine,
       history: this.history, evaluate: (text) => this.evaluate(text), trouble: (text) => this.trouble(text),
@@ -76,14 +72,14 @@ class Page {
     return this.plot;
   }
 
-  // Runs a typed line: its entry on the console, announced, kept. Not
-  // while a file replays.
+  // Runs a typed line: its entry on the console, announced, kept. The
+  // engine runs nothing while a file replays: the line keeps its text.
   evaluate(text) {
-    if (this.replaying) return false;
+    const { entry, quit } = this.engine.run(text);
+    if (!entry) return false;
     if (!this.history.add(text)) {
       this.trouble('Inputs are not saved to the history (is the browser\'s storage full?); this tab keeps them.');
     }
-    const { entry, quit } = this.engine.run(text);
     this.changed();
     this.announce(entry);
     if (quit) this.end();
@@ -102,10 +98,12 @@ class Page {
     this.plot?.draw();
   }
 
+  // Writes what the log lacks; false, told to the user, when the storage
+  // refused it.
   keep() {
-    if (!this.log.write()) {
-      this.trouble('The session is not kept in this browser (its storage is full): save it to keep it.');
-    }
+    if (this.log.write()) return true;
+    this.trouble('The session is not kept in this browser (its storage is full): save it to keep it.');
+    return false;
   }
 
   announce(entry) {
@@ -134,8 +132,19 @@ class Page {
   }
 
   newSession() {
-    this.keep();
-    this.engine.restart();
+    if (this.engine.replaying()) {
+      this.trouble(this.engine.restart());
+      return;
+    }
+    // What the storage refused is kept in this tab only: starting afresh
+    // would lose it.
+    if (!this.keep() && !window.confirm('Part of this session is not kept in this browser (is its storage full?). '
+      + 'Start a new session all the same, and lose that part unless you save the session first?')) return;
+    const refusal = this.engine.restart();
+    if (refusal !== '') {
+      this.trouble(refusal);
+      return;
+    }
     this.log.restart();
     this.plot?.reset();
     this.loadedPlot = null;
@@ -147,37 +156,36 @@ class Page {
     this.input.input.focus();
   }
 
-  // Opens a session file's bytes, or continues an ended session's log.
+  // Opens a session file's bytes, or continues an ended session's log;
+  // true once every one of its inputs has run here. The engine refuses
+  // it while another replays.
   async openSession(bytes, name, mark, whole = false) {
-    const { refusal, plot, waiting } = this.engine.open(bytes, name, mark, whole);
+    const { refusal, plot } = this.engine.open(bytes, name, mark, whole);
     if (refusal !== '') {
       this.trouble(refusal);
       return false;
     }
     if (plot && this.plot) this.plot.setPlot(plot, false);
     else if (plot) this.loadedPlot = plot;
-    this.replaying = true;
     $('ok').disabled = true;
+    let piece;
     try {
       let told = performance.now();
-      for (let left = waiting; left > 0;) {
-        const stretch = performance.now();
-        while (left > 0 && performance.now() - stretch < busyFor) left = this.engine.replay(replayedAtOnce);
-        if (left > 0 && performance.now() - told >= toldEvery) {
-          this.console.progress(`${mark}: ${(waiting - left).toLocaleString('en')} of ${waiting.toLocaleString('en')} inputs run\u2026`);
+      for (piece = this.engine.replay(); !piece.ended; piece = this.engine.replay()) {
+        if (performance.now() - told >= toldEvery) {
+          this.console.progress(`${mark}: ${piece.done.toLocaleString('en')} of ${piece.total.toLocaleString('en')} inputs run\u2026`);
           told = performance.now();
         }
-        if (left > 0) await nextTask();
+        await nextTask();
       }
     } finally {
-      this.replaying = false;
       $('ok').disabled = false;
     }
     this.show();
     // A long file's log is written once the console shows it, after the
     // next frame (a typed line or leaving the page writes it sooner).
     requestAnimationFrame(() => setTimeout(() => this.keep(), 0));
-    return true;
+    return piece.complete;
   }
 
   wireFiles() {
@@ -260,15 +268,17 @@ class Page {
       this.trouble('That session is no longer there: another tab may have continued it.');
       return;
     }
+    // The old log goes only once every one of its inputs is in this
+    // session's log.
     if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.ended)}`, true)) {
-      if (this.log.write()) forget(session.id);
+      if (this.keep()) forget(session.id);
     }
   }
 
   // Offers the sessions that ended (a reload, a closed tab) to continue.
   async offerEnded() {
     await this.log.held;
-    const ended = await endedSessions(this.log.id);
+    const ended = await endedSessions(this.engine, this.log.id);
     const bar = $('continueBar');
     if (ended.length === 0) {
       bar.hidden = true;

@@ -14,14 +14,20 @@ const kept = 10;
 // Pieces a log may have before they are joined into one.
 const mostPieces = 100;
 
-// What a log holds, kept beside it so that offering it reads little:
-// {started, ended (its last write), inputs, first, last}.
+// When a log was started and last written, kept beside it: {started,
+// ended}. What the log holds is read from the log itself, so a log whose
+// note the storage refused is still offered (as ended when it started).
 function aboutOf(id) {
   try {
     return JSON.parse(get(aboutPrefix + id) ?? 'null');
   } catch {
     return null;
   }
+}
+
+// When the log `id` was started: its key begins with that time.
+function startOf(id) {
+  return Number.parseInt(id, 10) || 0;
 }
 
 function piecesOf(id) {
@@ -35,7 +41,7 @@ export class SessionLog {
     this.logged = 0;   // entries in the log
     this.pieces = 0;
     this.plotLogged = '';
-    this.about = { started: Date.now(), inputs: 0, first: '', last: '' };
+    this.about = { started: Date.now() };
     this.held = navigator.locks
       ? new Promise((held) => {
         navigator.locks.request(lockPrefix + this.id, () => {
@@ -52,22 +58,16 @@ export class SessionLog {
     const total = this.engine.entryCount();
     // Nothing is kept of a session without an input.
     if (total === 0) return true;
-    const piece = total > this.logged ? this.engine.logPiece(this.logged) : { text: '', summary: { inputs: 0 } };
-    let { text } = piece;
+    let text = total > this.logged ? this.engine.logText(this.logged) : '';
     const plot = this.engine.plotText();
     if (plot !== this.plotLogged) text += plot;
     if (text === '') return true;
     if (!put(`${logPrefix}${this.id}.${String(this.pieces).padStart(8, '0')}`, text)) return false;
     this.pieces += 1;
     this.plotLogged = plot;
-    const { summary } = piece;
-    if (summary.inputs > 0) {
-      if (this.about.inputs === 0) this.about.first = summary.first;
-      this.about.last = summary.last;
-      this.about.inputs += summary.inputs;
-    }
     this.logged = total;
     this.about.ended = Date.now();
+    // Only a time: the log is whole without it.
     put(aboutPrefix + this.id, JSON.stringify(this.about));
     if (this.pieces > mostPieces) this.join();
     return true;
@@ -87,14 +87,15 @@ export class SessionLog {
   restart() {
     const old = new SessionLog(this.engine);
     Object.assign(this, { id: old.id, logged: 0, pieces: 0, plotLogged: '', held: old.held,
-      about: { started: Date.now(), inputs: 0, first: '', last: '' } });
+      about: { started: Date.now() } });
   }
 }
 
 // The sessions that ended (no open tab holds their log), the one that
-// ended last first: [{id, started, ended, inputs, first, last}]. Beyond the newest ten, older
-// ones are removed, and so are logs with no input.
-export async function endedSessions(ownId) {
+// ended last first: [{id, started, ended, inputs, first, last}], what each
+// holds read from its log by `engine`. Beyond the newest ten, older ones
+// are removed, and so are logs with no input.
+export async function endedSessions(engine, ownId) {
   const held = new Set();
   if (navigator.locks) {
     const state = await navigator.locks.query();
@@ -108,13 +109,14 @@ export async function endedSessions(ownId) {
   const ended = [];
   for (const id of ids) {
     if (id === ownId || held.has(lockPrefix + id)) continue;
-    const about = aboutOf(id);
-    if (!about || about.inputs === 0) {
+    const summary = engine.summary(logOf(id));
+    if (summary.inputs === 0) {
       forget(id);
       continue;
     }
-    // A log kept before its end was noted ended, as far as is known, when it started.
-    ended.push({ id, ...about, ended: about.ended ?? about.started });
+    const about = aboutOf(id);
+    const started = about?.started ?? startOf(id);
+    ended.push({ id, ...summary, started, ended: about?.ended ?? started });
   }
   ended.sort((a, b) => b.ended - a.ended);
   for (const old of ended.splice(kept)) forget(old.id);

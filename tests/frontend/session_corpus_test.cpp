@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The page shows what the terminal shows: the recorded sessions of
-// tests/cli/corpus run through the page's session, line by line as the
+// The shared session, which the window and the page run, shows what the
+// terminal shows: the recorded sessions of tests/cli/corpus run through
+// it, line by line as the
 // terminal feeds a piped script, and what the terminal prints of each
 // entry compared with what it printed when the corpus was recorded. With
 // glibc's mathematical functions (as recorded) nothing may differ; with
@@ -19,22 +20,22 @@
 
 #include "script/scanner/chars.h"
 #include "tests/support/corpus.h"
-#include "web/engine/pagesession.h"
+#include "frontend/session.h"
 
-namespace web {
+namespace frontend {
 namespace {
 
 // The lines the terminal prints for a session, from the page's entries: a
 // result unless the line was blank or quit the session, and every error.
 std::vector<std::string> printedLines(const std::string& input) {
-  PageSession page;
+  Session page;
   std::vector<std::string> lines;
   std::size_t start = 0;
   const std::string_view text = input;
   while (start < text.size() && !page.quitting()) {
     const std::size_t feed = text.find('\n', start);
     const std::size_t end = feed == std::string_view::npos ? text.size() : feed;
-    const frontend::Entry& entry = page.run(text.substr(start, end - start));
+    const Entry& entry = *page.run(text.substr(start, end - start));
     // The input as it ran (a no-break space is a blank too).
     const bool blank = std::all_of(entry.input.begin(), entry.input.end(), script::isBlank);
     if (entry.failed || (!blank && !page.quitting())) lines.push_back(entry.output);
@@ -65,7 +66,7 @@ std::vector<std::string> linesOf(std::string_view text) {
   return std::fabs(x - y) <= 1e-12 * std::max(std::fabs(x), std::fabs(y));
 }
 
-TEST(PageCorpus, ShowsWhatTheTerminalShows) {
+TEST(SessionCorpus, ShowsWhatTheTerminalShows) {
   const std::vector<testing::corpus::Recorded> sessions = testing::corpus::read(BRANTEL_CORPUS_PATH);
   ASSERT_GE(sessions.size(), 1000u);
   int differing = 0;
@@ -95,4 +96,4 @@ TEST(PageCorpus, ShowsWhatTheTerminalShows) {
 }
 
 }  // namespace
-}  // namespace web
+}  // namespace frontend

@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: MIT
+// A session being continued is never lost to what the user does while it
+// replays: New Session, Open and a dropped file are refused, told so,
+// whenever they come, with or without the scheduler's yield. A log is
+// offered by what it holds, whatever became of the note kept beside it,
+// and New Session asks before it throws away what the storage refused.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdtemp, rm, writeFile } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { consoleEntries, enter, newProfile, openPage, ready, withBrowser } from './support.mjs';
+
+const context = withBrowser();
+const waitForReplay = 'A session is being opened: wait until all its inputs have run.';
+const inputs = 60_000;
+
+// An ended session's log as a closed tab leaves it, stored under `id`.
+function seed(page, count, id) {
+  return page.evaluate((n, key) => {
+    const lines = ['#!/usr/bin/env -S brantel-calc-cli -f'];
+    for (let i = 0; i < n; ++i) lines.push(`a=${i}`, `# ${i}`);
+    localStorage.setItem(`brantel.log.${key}.00000000`, `${lines.join('\n')}\n`);
+  }, count, id);
+}
+
+// Every log in the storage, summed up by the engine: [{id, inputs, first, last}].
+function logsHeld(page) {
+  return page.evaluate(() => {
+    const texts = new Map();
+    for (const key of Object.keys(localStorage).filter((k) => k.startsWith('brantel.log.')).sort()) {
+      const id = key.slice('brantel.log.'.length, key.lastIndexOf('.'));
+      texts.set(id, (texts.get(id) ?? '') + localStorage.getItem(key));
+    }
+    return [...texts].map(([id, text]) => ({ id, ...window.brantelPage.engine.summary(text) }));
+  });
+}
+
+// A tab with the ended session offered; without the scheduler's yield
+// when `noYield`, as in browsers that lack it.
+async function tabOffering(profile, { noYield }) {
+  const page = await openPage(context, { profile });
+  await seed(page, inputs, '000000000000001.00000001.seeded');
+  if (noYield) await page.evaluateOnNewDocument(() => { delete Object.getPrototypeOf(globalThis.scheduler ?? {}).yield; });
+  await page.reload();
+  await ready(page);
+  // A slower machine: each piece takes 20 ms longer, so that the replay
+  // lasts long enough for the user to act while it runs.
+  await page.evaluate(() => {
+    const { engine } = window.brantelPage;
+    const replay = engine.replay.bind(engine);
+    engine.replay = () => {
+      const start = performance.now();
+      while (performance.now() - start < 20);
+      return replay();
+    };
+  });
+  await page.waitForSelector('#continueBar:not([hidden])');
+  return page;
+}
+
+const actions = {
+  'New Session': (page) => page.click('#newSession'),
+  Open: async (page, file) => {
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#openFile')]);
+    await chooser.accept([file]);
+  },
+  'a drop': (page) => page.evaluate(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['b = 1\n'], 'dropped.calc'));
+    document.getElementById('console').dispatchEvent(new DragEvent('drop', { dataTransfer: transfer, bubbles: true, cancelable: true }));
+  }),
+};
+
+test('nothing the user does while a session is continued loses any of it', async () => {
+  const folder = await mkdtemp(join(tmpdir(), 'brantel-lifecycle-'));
+  const file = join(folder, 'other.calc');
+  await writeFile(file, 'b = 1\n');
+  let refusals = 0;
+  try {
+    for (const noYield of [false, true]) {
+      for (const [name, act] of Object.entries(actions)) {
+        for (const delay of [0, 80, 200, 500]) {
+          const what = `${name} ${delay} ms after Continue${noYield ? ', no scheduler.yield' : ''}`;
+          const profile = await newProfile(context);
+          const page = await tabOffering(profile, { noYield });
+          await page.click('#continueButton');
+          await new Promise((resume) => setTimeout(resume, delay));
+          await act(page, file);
+          // The continued log goes once another holds all of it.
+          await page.waitForFunction(() => !Object.keys(localStorage).some((key) => key.includes('.seeded.'))
+            && !window.brantelPage.engine.replaying(), { timeout: 60_000 });
+          const refused = await page.$eval('#trouble', (note, text) => note.textContent === text, waitForReplay);
+          if (refused) {
+            ++refusals;
+            assert.equal(await page.evaluate(() => window.brantelPage.engine.entryCount()), inputs, what);
+          }
+          // Every input is kept, in order, in one log.
+          const whole = (await logsHeld(page)).filter((log) => log.first === 'a=0');
+          assert.equal(whole.length, 1, what);
+          const [log] = whole;
+          assert.ok(log.last === `a=${inputs - 1}` || (!refused && log.last === 'b = 1'), what);
+          assert.equal(log.inputs, log.last === 'b = 1' ? inputs + 1 : inputs, what);
+          assert.deepEqual(page.errors, [], what);
+          await profile.close();
+        }
+      }
+    }
+    // Most came while the replay ran.
+    assert.ok(refusals >= 12, `${refusals} refused`);
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
+});
+
+test('a log is offered by what it holds, even without the note beside it', async () => {
+  const profile = await newProfile(context);
+  const page = await openPage(context, { profile });
+  await enter(page, 'kept = 1');
+  await enter(page, 'kept + 1');
+  // As if the storage had refused the note while taking the log.
+  await page.evaluate(() => {
+    for (const key of Object.keys(localStorage)) if (key.startsWith('brantel.about.')) localStorage.removeItem(key);
+    window.brantelPage.log.write = () => true;
+  });
+  await page.close();
+  const next = await openPage(context, { profile });
+  await next.waitForSelector('#continueBar:not([hidden])');
+  assert.match(await next.$eval('#continueText', (element) => element.textContent),
+    /— 2 inputs: kept = 1 … kept \+ 1$/);
+  await next.click('#continueButton');
+  await next.waitForFunction(() => document.querySelectorAll('#console .entry').length === 2);
+  assert.equal((await consoleEntries(next))[1].result, '2');
+  await profile.close();
+});
+
+test('New Session asks before it drops what the full storage did not take', async () => {
+  const profile = await newProfile(context);
+  const page = await openPage(context, { profile });
+  await enter(page, 'first = 1');
+  // The storage filled to the brim by something else of the same site.
+  await page.evaluate(() => {
+    let chunk = 'x'.repeat(1 << 20);
+    for (let i = 0; chunk.length > 0; ++i) {
+      try {
+        localStorage.setItem(`filler.${i}`, chunk);
+      } catch {
+        chunk = chunk.slice(0, chunk.length >> 1);
+      }
+    }
+  });
+  await enter(page, 'second = 2');
+  await page.waitForSelector('#trouble:not([hidden])');
+  const asked = [];
+  page.on('dialog', async (dialog) => {
+    asked.push(dialog.message());
+    await (asked.length === 1 ? dialog.dismiss() : dialog.accept());
+  });
+  await page.click('#newSession');
+  assert.equal(asked.length, 1);
+  assert.match(asked[0], /^Part of this session is not kept in this browser/);
+  assert.equal((await consoleEntries(page)).length, 2, 'kept when the user says no');
+  await page.click('#newSession');
+  assert.equal(asked.length, 2);
+  await page.waitForFunction(() => document.querySelectorAll('#console .entry').length === 0);
+  await profile.close();
+});
