@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "frontend/endedsession.h"
 
+#include <string>
+
 namespace frontend {
 namespace {
 
@@ -44,10 +46,20 @@ std::string quotedInput(std::string_view input) {
   return std::string(input);
 }
 
-std::string describeEnded(std::string_view when, const sessionfile::Summary& summary, std::string_view count) {
+std::string groupedCount(std::size_t count, std::string_view separator) {
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += separator;
+    text += digits[i];
+  }
+  return text;
+}
+
+std::string describeEnded(std::string_view when, const sessionfile::Summary& summary, std::string_view separator) {
   std::string text(when);
   text += " \u2014 ";
-  text += summary.inputs == 1 ? std::string("1 input") : std::string(count) + " inputs";
+  text += summary.inputs == 1 ? std::string("1 input") : groupedCount(summary.inputs, separator) + " inputs";
   text += ": " + quotedInput(summary.first);
   if (summary.inputs > 1) text += " \u2026 " + quotedInput(summary.last);
   return text;

@@ -28,9 +28,11 @@ std::string whenText(const LocalTime& when, const LocalTime& now, std::string_vi
 // last of them "…", when it is longer.
 std::string quotedInput(std::string_view input);
 
+// A count with `separator` between groups of three digits ("1,234").
+std::string groupedCount(std::size_t count, std::string_view separator);
+
 // What an ended session holds, after when it ended: "today, 14:02 — 90
-// inputs: a = 3 … o.c". `count` is the number of inputs as the reader
-// writes numbers ("1,234").
-std::string describeEnded(std::string_view when, const sessionfile::Summary& summary, std::string_view count);
+// inputs: a = 3 … o.c", the count grouped by `separator`.
+std::string describeEnded(std::string_view when, const sessionfile::Summary& summary, std::string_view separator);
 
 }  // namespace frontend

@@ -8,13 +8,16 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <ctime>
 #endif
 
 namespace frontend {
@@ -142,8 +145,37 @@ std::string lastError() {
   return message;
 }
 
+namespace {
+
+// Removes what replacements of `path` killed part-way left beside it
+// ("name.~PID-N"): files that nothing has written to for a while and that
+// no writer has open (a writer shares its file with no one).
+void sweepAsides(const std::string& path) {
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW(wide(path + ".~*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  const std::size_t slash = path.find_last_of("/\\");
+  const std::wstring folder = slash == std::string::npos ? std::wstring() : wide(path.substr(0, slash + 1));
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  // Ten seconds, in the file times' 100 ns ticks.
+  constexpr unsigned long long quiet = 100'000'000ULL;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ticks(found.ftLastWriteTime) + quiet < ticks(now)) {
+      DeleteFileW((folder + found.cFileName).c_str());
+    }
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+}
+
+}  // namespace
+
 std::string replaceFile(const std::string& path, std::string_view bytes) {
   const std::wstring target = wide(path);
+  sweepAsides(path);
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES && !isRegularFile(path)) {
     return "not a regular file";
   }
@@ -249,14 +281,68 @@ bool isRegularFile(const std::string& path) {
 
 std::string lastError() { return std::strerror(errno); }
 
+namespace {
+
+// The file a path stands for: the target of a symbolic link (followed
+// link by link, relative ones from the link's folder, so that one whose
+// target is missing still names where it goes), or the path itself.
+std::string linkTarget(std::string path) {
+  // As many links as the system itself follows.
+  for (int links = 0; links < 40; ++links) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+    std::string target(std::size_t(PATH_MAX), '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length <= 0 || std::size_t(length) >= target.size()) return path;
+    target.resize(std::size_t(length));
+    const std::size_t slash = path.rfind('/');
+    path = target.front() == '/' || slash == std::string::npos ? target : path.substr(0, slash + 1) + target;
+  }
+  return path;
+}
+
+// Removes what replacements of `path` killed part-way left beside it
+// ("name.~PID-N"): files that no writer holds locked and that nothing has
+// written to for a while (a writer locks its file just after making it).
+void sweepAsides(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".~";
+  DIR* listing = ::opendir(folder.c_str());
+  if (listing == nullptr) return;
+  const std::time_t quiet = std::time(nullptr) - 10;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (!name.starts_with(prefix)) continue;
+    const std::string leftover = (slash == std::string::npos ? std::string() : folder) + std::string(name);
+    const int fd = ::open(leftover.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_mtime < quiet &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      ::unlink(leftover.c_str());
+    }
+    ::close(fd);
+  }
+  ::closedir(listing);
+}
+
+}  // namespace
+
 std::string replaceFile(const std::string& path, std::string_view bytes) {
+  // Through a symbolic link its target is replaced, and the link stays.
+  const std::string target = linkTarget(path);
   struct stat old {};
-  const bool exists = ::stat(path.c_str(), &old) == 0;
+  const bool exists = ::stat(target.c_str(), &old) == 0;
   if (exists && !S_ISREG(old.st_mode)) return "not a regular file";
-  const std::string aside = asideName(path);
+  sweepAsides(target);
+  const std::string aside = asideName(target);
   File written;
   written.fd_ = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (!written.isOpen()) return lastError();
+  // Locked while it is written, so that no other writer's sweep takes it
+  // for a leftover.
+  (void)written.tryLock();
   // The new file keeps the old one's permissions.
   if (exists) (void)::fchmod(written.fd_, old.st_mode & 07777);
   if (!written.writeAll(bytes) || !written.sync()) {
@@ -265,9 +351,9 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
     ::unlink(aside.c_str());
     return why;
   }
-  written.close();
-  if (::rename(aside.c_str(), path.c_str()) != 0) {
+  if (::rename(aside.c_str(), target.c_str()) != 0) {
     const std::string why = lastError();
+    written.close();
     ::unlink(aside.c_str());
     return why;
   }

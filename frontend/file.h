@@ -67,7 +67,9 @@ bool isRegularFile(const std::string& path);
 // Puts `bytes` in place of the file at `path` (or makes it): written aside
 // in the same folder, forced onto the disk and renamed over the old one, so
 // that a failure at any step leaves the old file as it was. Only a regular
-// file is replaced. Returns why it failed, or nothing.
+// file is replaced; through a symbolic link, its target is (on POSIX
+// systems), and the link stays. What earlier replacements killed part-way
+// left beside the file goes. Returns why it failed, or nothing.
 std::string replaceFile(const std::string& path, std::string_view bytes);
 
 // The system's text for the last failure of a file operation.

@@ -48,7 +48,7 @@ std::unique_ptr<script::Interpreter> Session::restart() {
 const Entry* Session::run(std::string_view typed) {
   if (state_ != State::Idle) return nullptr;
   const std::string source = script::toSource(typed);
-  transcript_.add(entryOf(source, script::evaluateLine(*interpreter_, source)));
+  transcript_.add(entryOf(typed, source, script::evaluateLine(*interpreter_, source)));
   return &transcript_[transcript_.size() - 1];
 }
 

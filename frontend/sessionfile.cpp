@@ -27,11 +27,18 @@ enum class Line { Input, Output, Comment };
 template <typename Visit>
 void forEachLine(std::string_view text, Visit visit) {
   bool afterInput = false;
-  for (std::size_t i = 0; !text.empty(); ++i) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
+  // A line ends at LF, CR LF or a lone CR (old Mac files). Each kind of end
+  // is looked for again only once passed, so that a file with only one
+  // kind is still read in one pass.
+  constexpr std::size_t none = std::string_view::npos;
+  std::size_t nextLf = text.find('\n');
+  std::size_t nextCr = text.find('\r');
+  for (std::size_t i = 0, at = 0; at < text.size(); ++i) {
+    const std::size_t end = std::min({nextLf, nextCr, text.size()});
+    std::string_view line = text.substr(at, end - at);
+    at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+    if (nextLf != none && nextLf < at) nextLf = text.find('\n', at);
+    if (nextCr != none && nextCr < at) nextCr = text.find('\r', at);
     if (i == 0 && line.starts_with("#!")) continue;
     const bool output = afterInput && line.starts_with(outputMark);
     afterInput = false;
@@ -142,7 +149,7 @@ std::string fileText(const Transcript& transcript) {
 std::string entriesText(const Transcript& transcript, std::size_t first) {
   std::string text;
   for (std::size_t i = first; i < transcript.size(); ++i) {
-    if (!transcript[i].skipped) appendEntry(text, transcript[i].input, transcript[i].output);
+    if (!transcript[i].skipped) appendEntry(text, transcript[i].kept(), transcript[i].output);
   }
   return text;
 }

@@ -94,7 +94,7 @@ Opened open(std::string_view bytes, std::string_view name, bool whole = false);
 // input's recorded output; any other line that starts with "#" is a
 // comment, and an empty line is spacing. Every other line is an input,
 // taken without its first character when that is a blank. Line ends may
-// be LF or CR LF. Reading stops after `most` inputs.
+// be LF, CR LF or a lone CR. Reading stops after `most` inputs.
 std::vector<Recorded> parse(std::string_view text, std::size_t most = std::numeric_limits<std::size_t>::max());
 
 }  // namespace frontend::sessionfile

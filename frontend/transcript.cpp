@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "script/scanner/encoding.h"
+#include "script/scanner/symbols.h"
 
 namespace frontend {
 namespace {
@@ -17,6 +18,16 @@ std::string withoutLineFeed(std::string text) {
 
 Entry entryOf(std::string_view source, const script::Outcome& outcome) {
   return {script::latin1ToUtf8(source), withoutLineFeed(script::latin1ToUtf8(outcome.shown())), outcome.failed};
+}
+
+Entry entryOf(std::string_view typed, std::string_view source, const script::Outcome& outcome) {
+  Entry entry = entryOf(source, outcome);
+  // Latin-1 shows what it lacks as "?"; the typographic symbols that the
+  // language spells otherwise are no loss.
+  if (source.find('?') != std::string_view::npos && entry.input != script::rewriteSymbols(typed)) {
+    entry.typed = typed;
+  }
+  return entry;
 }
 
 bool sameOutcome(const script::Outcome& now, std::string_view recorded) {

@@ -28,11 +28,19 @@ struct Entry {
   // Not run (exit or quit in a replayed file): shown with its note alone,
   // and never written to a session file.
   bool skipped = false;
+  // The input as typed or read, where `input` lost part of it (a character
+  // that the engine's Latin-1 has not, shown as "?"): files keep this.
+  std::string typed = {};
+  // What a session file keeps of the input.
+  const std::string& kept() const { return typed.empty() ? input : typed; }
 };
 
 // The entry of an input that ran: `source` is the engine's text of the
 // input (without its line feed), `outcome` what evaluating it gave.
 Entry entryOf(std::string_view source, const script::Outcome& outcome);
+// The same for an input typed or read as `typed` (UTF-8), which the entry
+// keeps where the engine's text of it lost part of it.
+Entry entryOf(std::string_view typed, std::string_view source, const script::Outcome& outcome);
 
 // Whether replaying an input that gave `now` shows what a session file
 // recorded for it (UTF-8). A failure compares by its message: the line

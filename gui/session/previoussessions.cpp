@@ -40,8 +40,12 @@ QStringList PreviousSessions::logs() const {
 }
 
 QString PreviousSessions::describe(const Ended& ended) {
-  const std::string count = QLocale().toString(qulonglong(ended.summary.inputs)).toStdString();
-  return QString::fromStdString(frontend::describeEnded(whenText(ended.when).toStdString(), ended.summary, count));
+  // Grouped as the reader's numbers are, unless the locale says not to.
+  const QLocale locale;
+  const std::string separator = locale.numberOptions().testFlag(QLocale::OmitGroupSeparator)
+                                    ? std::string()
+                                    : locale.groupSeparator().toStdString();
+  return QString::fromStdString(frontend::describeEnded(whenText(ended.when).toStdString(), ended.summary, separator));
 }
 
 QString PreviousSessions::whenText(const QDateTime& when) {

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "frontend/file.h"
+#include "frontend/keptsession.h"
 #include "gui/errorcolor.h"
 #include "gui/session/continuebar.h"
 #include "gui/session/session.h"
@@ -49,22 +50,24 @@ QString writeFile(const QString& path, const std::string& bytes) {
 }  // namespace
 
 SessionFiles::SessionFiles(Session& session, QWidget* window)
-    : QObject(window), session_(session), window_(window), continueBar_(new ContinueBar) {
+    : QObject(window),
+      session_(session),
+      window_(window),
+      kept_(std::make_unique<frontend::KeptSession>(session.core(), nullptr)),
+      continueBar_(new ContinueBar) {
   connect(continueBar_, &ContinueBar::continueClicked, this, [this] { continueAndReport(previousSession()); });
   connect(continueBar_, &ContinueBar::dismissed, this, &SessionFiles::finished);
-  // Each input goes into the log as soon as it is shown; an input that
-  // ended the session is not kept for continuing it.
+  // Each input goes into the log as soon as it is shown.
   connect(&session_, &Session::changed, this, [this](std::size_t first) {
-    if (!session_.quitting()) logFrom(first);
+    if (!kept_->logId().empty()) emit logKept(kept_->keep(first));
   });
-  connect(&session_, &Session::plotChanged, this, &SessionFiles::logPlot);
-  // A fresh session gets a log of its own; the one it leaves has ended.
+  connect(&session_, &Session::plotChanged, this, [this] {
+    if (!kept_->logId().empty()) emit logKept(kept_->keepPlot());
+  });
+  // The session left has ended.
   connect(&session_, &Session::restarted, this, [this] {
-    resuming_.clear();
-    resumeAt_ = 0;
-    loggedPlot_.reset();
+    takenBefore_ = 0;
     continueBar_->hide();
-    startLog();
   });
 }
 
@@ -159,8 +162,9 @@ void SessionFiles::keepIn(const QString& folder, const QString& stateFile) {
 }
 
 void SessionFiles::startLog() {
-  log_ = SessionLog();
-  if (!dataFolder_.isEmpty()) log_.start(dataFolder_);
+  store_ = SessionLog::logsIn(dataFolder_);
+  kept_ = std::make_unique<frontend::KeptSession>(session_.core(), store_.get());
+  kept_->start();
 }
 
 void SessionFiles::findOffered() {
@@ -185,7 +189,7 @@ void SessionFiles::fillContinueMenu() {
 QStringList SessionFiles::previousSessions() const { return offered_.logs(); }
 
 QString SessionFiles::previousSession() const {
-  if (!resuming_.isEmpty()) return resuming_;
+  if (const auto stopped = kept_->stoppedContinue()) return QString::fromStdString(store_->path(*stopped));
   if (const QString chosen = continueBar_->chosen(); !chosen.isEmpty()) return chosen;
   return offered_.empty() ? QString() : offered_.all().front().log;
 }
@@ -200,33 +204,42 @@ void SessionFiles::setContinuesAtStart(bool continues) {
 }
 
 void SessionFiles::newSession() {
-  if (!session_.core().idle()) {
-    report(QString::fromLatin1(frontend::Session::waitForReplay));
-    return;
+  const auto restartSession = [this] { session_.restart(); };
+  switch (kept_->restart(false, restartSession)) {
+    case frontend::KeptSession::Restart::Replaying:
+      report(QString::fromLatin1(frontend::Session::waitForReplay));
+      return;
+    case frontend::KeptSession::Restart::Unkept: {
+      // What a full disk held back of this session's log is kept in the
+      // window only: starting afresh would lose it.
+      const auto answer = QMessageBox::question(
+          window_, tr("Brantel Calc"),
+          tr("Part of this session is not in its log yet (is the disk full?). Start a new session all the same, "
+             "and lose that part unless you save the session first?"),
+          QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+      if (answer != QMessageBox::Yes) return;
+      kept_->restart(true, restartSession);
+      break;
+    }
+    case frontend::KeptSession::Restart::Done: break;
   }
-  // What a full disk held back of this session's log is kept in the window
-  // only: starting afresh would lose it.
-  if (!log_.complete() && !log_.appendText({})) {
-    const auto answer = QMessageBox::question(
-        window_, tr("Brantel Calc"),
-        tr("Part of this session is not in its log yet (is the disk full?). Start a new session all the same, "
-           "and lose that part unless you save the session first?"),
-        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes) return;
-  }
-  session_.restart();
   findOffered();
   emit finished();
 }
 
 QString SessionFiles::openSession(const QString& path) {
   if (!session_.core().idle()) return QString::fromLatin1(frontend::Session::waitForReplay);
-  sessionfile::Read read = sessionfile::read(path);
+  // The logs of this program's own sessions open whatever their size, as
+  // a Continue reads them.
+  const bool ownLog = !dataFolder_.isEmpty() && QFileInfo(path).absolutePath() ==
+                                                    QFileInfo(SessionLog::sessionsFolder(dataFolder_)).absoluteFilePath();
+  sessionfile::Read read = sessionfile::read(path, ownLog ? sessionfile::Source::Log : sessionfile::Source::File);
   if (!read.error.isEmpty()) return read.error;
-  session_.mark(tr("Opened %1").arg(QFileInfo(path).fileName()));
-  session_.beginReplay(std::move(read.inputs), 0, {frontend::Session::Source::Kind::File, path.toStdString()});
-  replay(0);
-  if (read.plot) session_.loadPlot(*read.plot);
+  const QString name = QFileInfo(path).fileName();
+  kept_->beginOpen({std::move(read.inputs), std::move(read.plot), {}}, name.toStdString(),
+                   tr("Opened %1").arg(name).toStdString());
+  kept_->replayEnded(replay(0));
+  if (kept_->replayedPlot()) session_.loadPlot(*kept_->replayedPlot());
   rememberRecent(path);
   return {};
 }
@@ -237,35 +250,32 @@ QString SessionFiles::continuePreviousSession() {
 }
 
 QString SessionFiles::continueSession(const QString& log) {
-  if (!session_.core().idle()) return QString::fromLatin1(frontend::Session::waitForReplay);
-  // Another window may have continued it since it was offered.
-  if (!QFileInfo::exists(log)) {
-    findOffered();
-    return tr("That session is no longer there: another window may have continued it.");
+  if (store_ == nullptr) return tr("That session is no longer there: another window may have continued it.");
+  const std::string id = QFileInfo(log).fileName().toStdString();
+  const bool goingOn = kept_->stoppedContinue() == id;
+  const QString mark = tr("Continued the session of %1").arg(PreviousSessions::whenText(QFileInfo(log).lastModified()));
+  using Why = frontend::KeptSession::Refusal::Why;
+  switch (const frontend::KeptSession::Refusal refusal = kept_->beginContinue(id, mark.toStdString()); refusal.why) {
+    case Why::None: break;
+    case Why::Replaying: return QString::fromLatin1(frontend::Session::waitForReplay);
+    case Why::Gone:
+      // Another window may have continued it since it was offered.
+      findOffered();
+      return tr("That session is no longer there: another window may have continued it.");
+    case Why::Held: return tr("Another window is continuing that session.");
+    case Why::Unreadable: return QString::fromStdString(refusal.text);
   }
-  if (!log_.hold(log)) return tr("Another window is continuing that session.");
-  sessionfile::Read read = sessionfile::read(log, sessionfile::Source::Log);
-  if (!read.error.isEmpty()) return read.error;
-  // Until this session's log holds all of the previous one, that one stays
-  // and is what the next start offers, should this window be killed.
-  log_.continuing(log);
-  if (log != resuming_) {
-    resuming_ = log;
-    resumeAt_ = 0;
-    session_.mark(tr("Continued the session of %1").arg(PreviousSessions::whenText(QFileInfo(log).lastModified())));
-  }
-  session_.beginReplay(std::move(read.inputs), resumeAt_, {frontend::Session::Source::Kind::Log, log.toStdString()});
-  const frontend::Session::Piece ended = replay(resumeAt_);
-  resumeAt_ = ended.done;
-  if (read.plot) session_.loadPlot(*read.plot);
+  if (!goingOn) takenBefore_ = 0;
+  const frontend::Session::Piece ended = replay(0);
+  kept_->replayEnded(ended);
+  if (kept_->replayedPlot()) session_.loadPlot(*kept_->replayedPlot());
   if (!ended.complete) {
-    // Stopped: Continue goes on from here.
-    continueBar_->showStopped(resumeAt_, ended.total);
+    // Stopped: the log keeps only the rest, which Continue goes on with.
+    continueBar_->showStopped(takenBefore_ + ended.done, takenBefore_ + ended.total);
+    if (kept_->complete()) takenBefore_ += ended.done;
     return {};
   }
-  log_.continued(log);
-  resuming_.clear();
-  resumeAt_ = 0;
+  takenBefore_ = 0;
   continueBar_->hide();
   findOffered();
   return {};
@@ -312,20 +322,6 @@ QString SessionFiles::exportSession(const QString& path, frontend::ExportFormat 
   // Errors in the colour the console shows them in.
   const QString errorColor = errorColorOn(window_->palette().color(QPalette::Base)).name();
   return writeFile(path, frontend::exported(session_.transcript(), format, errorColor.toStdString()));
-}
-
-// The skipped entries are left out, as in any session file.
-void SessionFiles::logFrom(std::size_t first) {
-  if (log_.path().isEmpty()) return;
-  emit logKept(log_.append(session_.transcript(), first));
-}
-
-// The plot goes into the log each time it differs from the one the log
-// holds last: the last one written is the one that comes back.
-void SessionFiles::logPlot() {
-  if (log_.path().isEmpty() || !session_.plot() || session_.plot() == loggedPlot_) return;
-  loggedPlot_ = session_.plot();
-  emit logKept(log_.appendText(frontend::sessionfile::plotText(*loggedPlot_)));
 }
 
 void SessionFiles::rememberRecent(const QString& path) {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,10 @@
 #include "frontend/sessionfile.h"
 #include "gui/session/previoussessions.h"
 #include "gui/session/sessionlog.h"
+
+namespace frontend {
+class KeptSession;
+}
 
 class ContinueBar;
 class QAction;
@@ -97,8 +102,6 @@ class SessionFiles : public QObject {
   void findOffered();
   void fillContinueMenu();
   frontend::Session::Piece replay(std::size_t from);
-  void logFrom(std::size_t first);
-  void logPlot();
   void startLog();
   void rememberRecent(const QString& path);
   void fillRecentMenu();
@@ -110,14 +113,13 @@ class SessionFiles : public QObject {
   QWidget* window_;
   QString dataFolder_;
   QString stateFile_;
-  SessionLog log_;
-  // The plot as the log holds it last.
-  std::optional<frontend::sessionfile::Plot> loggedPlot_;
+  // The session's logs, and the session kept in them.
+  std::unique_ptr<frontend::LogFolder> store_;
+  std::unique_ptr<frontend::KeptSession> kept_;
   PreviousSessions offered_;
-  // The log a stopped Continue took part of, and how many of its inputs
-  // ran.
-  QString resuming_;
-  std::size_t resumeAt_ = 0;
+  // How many inputs of the session a stopped Continue goes on with were
+  // taken out of it by earlier Continues, for telling how far it is.
+  std::size_t takenBefore_ = 0;
   qint64 progressDelay_ = 500;
   ContinueBar* continueBar_;
   QMenu* continueMenu_ = nullptr;

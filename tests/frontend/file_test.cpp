@@ -45,6 +45,50 @@ TEST_F(FileTest, OnlyARegularFileIsReplaced) {
   EXPECT_TRUE(std::filesystem::is_directory(path));
 }
 
+#ifndef _WIN32
+// A file kept behind a symbolic link (a dotfiles folder) goes on being the
+// one written: its target is replaced, and the link stays.
+TEST_F(FileTest, ReplacingThroughALinkReplacesItsTarget) {
+  std::filesystem::create_directory(folder / "kept");
+  std::filesystem::create_symlink("kept/real", folder / "link");
+  std::filesystem::create_symlink("link", folder / "chain");
+  const std::string chain = (folder / "chain").string();
+  EXPECT_EQ(replaceFile(chain, "first"), "");
+  EXPECT_EQ(contents((folder / "kept" / "real").string()), "first");
+  EXPECT_EQ(replaceFile(chain, "second"), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "link"));
+  EXPECT_TRUE(std::filesystem::is_symlink(folder / "chain"));
+  EXPECT_EQ(contents(chain), "second");
+}
+
+// What a replacement killed part-way left beside the file goes with the
+// next one; what a writer holds, or wrote to a moment ago, stays.
+TEST_F(FileTest, ReplacingSweepsWhatAKilledOneLeft) {
+  write("old");
+  const auto leftover = [&](const std::string& name, bool old) {
+    const std::string aside = path + ".~" + name;
+    std::ofstream(aside) << std::string(1000, 'x');
+    if (old) {
+      std::filesystem::last_write_time(aside, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    return aside;
+  };
+  const std::string killed = leftover("999999-0", true);
+  const std::string fresh = leftover("999999-1", false);
+  const std::string writing = leftover("999999-2", true);
+  const FileLock writer(writing);
+  ASSERT_TRUE(writer.held());
+  const std::string other = (folder / "other.~1-0").string();
+  std::ofstream(other) << "x";
+  EXPECT_EQ(replaceFile(path, "new"), "");
+  EXPECT_FALSE(std::filesystem::exists(killed));
+  EXPECT_TRUE(std::filesystem::exists(fresh));
+  EXPECT_TRUE(std::filesystem::exists(writing));
+  EXPECT_TRUE(std::filesystem::exists(other));
+  EXPECT_EQ(contents(), "new");
+}
+#endif
+
 // Two locks on one file, as two windows would take them: the second is
 // refused while the first is held, and had once it has gone.
 TEST_F(FileTest, ALockIsHeldByOneAtATime) {

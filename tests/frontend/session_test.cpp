@@ -166,6 +166,27 @@ TEST(SessionRestart, StartsAfreshAndHandsBackTheOldEngine) {
   EXPECT_FALSE(session.isBuiltIn("a"));
 }
 
+// A file keeps what was typed wherever the console's text of it lost
+// something, and the language's spelling of typed symbols elsewhere.
+TEST(SessionFile, KeepsWhatWasTyped) {
+  Session session;
+  session.run("\xE2\x88\x9A" "16");      // "√16": "?16" on the console
+  session.run("2 \xC3\x97 3");            // "2 × 3": "2 * 3"
+  session.run("caf\xC3\xA9 = 1");         // Latin-1 keeps it
+  EXPECT_EQ(session.transcript()[0].input, "?16");
+  const std::vector<sessionfile::Recorded> read = sessionfile::parse(session.fileText());
+  ASSERT_EQ(read.size(), 3u);
+  EXPECT_EQ(read[0].input, "\xE2\x88\x9A" "16");
+  EXPECT_EQ(read[1].input, "2 * 3");
+  EXPECT_EQ(read[2].input, "caf\xC3\xA9 = 1");
+  // Read again, it is kept as it was read.
+  Session again;
+  ASSERT_TRUE(again.beginReplay(read, 0, {}));
+  replayToTheEnd(again);
+  EXPECT_EQ(again.fileText(), session.fileText());
+  EXPECT_EQ(sessionfile::summarize(session.fileText()).first, "\xE2\x88\x9A" "16");
+}
+
 TEST(SessionFile, HoldsTheEntriesAndThePlot) {
   Session session;
   session.run("1 + 1");
@@ -182,9 +203,12 @@ TEST(EndedSession, IsDescribedByWhenItEndedAndWhatItHolds) {
   EXPECT_EQ(whenText({2025, 3, 1, 9, 5}, now, "01/03/2025"), "01/03/2025, 09:05");
   EXPECT_EQ(whenText({2024, 12, 31, 18, 2}, {2025, 1, 1, 8, 0}, "x"), "yesterday, 18:02");
 
-  EXPECT_EQ(describeEnded("today, 09:05", {1, "a = 3", "a = 3"}, "1"), "today, 09:05 \u2014 1 input: a = 3");
-  EXPECT_EQ(describeEnded("today, 09:05", {1234, "a = 3", "o.c"}, "1,234"),
+  EXPECT_EQ(describeEnded("today, 09:05", {1, "a = 3", "a = 3"}, ","), "today, 09:05 \u2014 1 input: a = 3");
+  EXPECT_EQ(describeEnded("today, 09:05", {1234, "a = 3", "o.c"}, ","),
             "today, 09:05 \u2014 1,234 inputs: a = 3 \u2026 o.c");
+  EXPECT_EQ(groupedCount(1234567, "."), "1.234.567");
+  EXPECT_EQ(groupedCount(123, ","), "123");
+  EXPECT_EQ(groupedCount(100000, ""), "100000");
   // Cut by characters, not bytes.
   EXPECT_EQ(quotedInput(std::string(24, 'x')), std::string(24, 'x'));
   EXPECT_EQ(quotedInput(std::string(25, 'x')), std::string(23, 'x') + "\u2026");

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadRow{"blank lines only", "\n\n\r\n", {}},
         ReadRow{"guarded inputs", " \n# 0\n #x\n  y\n", {" -> 0", "#x", " y"}},
         ReadRow{"no last line feed", "1\n# 1\n2", {"1 -> 1", "2"}},
+        ReadRow{"old Mac line ends", "#!/usr/bin/env -S brantel-calc-cli -f\ra = 1\r# 1\r\rb\r", {"a = 1 -> 1", "b"}},
+        ReadRow{"line ends mixed", "a\rb\r\nc\nd", {"a", "b", "c", "d"}},
         ReadRow{"what was written", "#!/usr/bin/env -S brantel-calc-cli -f\n #x\n# a\n  1\n# 1\n \n# \n   \n# \n",
                 {"#x -> a", " 1 -> 1", " -> ", "   -> "}}));
 

@@ -18,6 +18,7 @@
 #include "frontend/sessionexport.h"
 #include "script/scanner/encoding.h"
 #include "web/engine/json.h"
+#include "frontend/endedsession.h"
 #include "frontend/historywalk.h"
 #include "frontend/session.h"
 #include "web/engine/pageviews.h"
@@ -275,6 +276,31 @@ EMSCRIPTEN_KEEPALIVE void brantel_summary() {
       },
       0);
 }
+// How the ended session whose log is the input's first text is offered:
+// {"inputs", "when": "today, 14:02", "description": "today, 14:02 — 90
+// inputs: a = 3 … o.c"}. It ended at the first local time given, seen
+// from the second; the input's second text is that day as the reader
+// writes dates, its third the separator of digit groups.
+EMSCRIPTEN_KEEPALIVE void brantel_describe_ended(int year, int month, int day, int hour, int minute, int nowYear,
+                                                 int nowMonth, int nowDay, int nowHour, int nowMinute) {
+  guarded(
+      [&] {
+        output.clear();
+        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) return 0;
+        const std::string_view all = input;
+        const std::string when = frontend::whenText({year, month, day, hour, minute},
+                                                    {nowYear, nowMonth, nowDay, nowHour, nowMinute},
+                                                    all.substr(lengths[0], lengths[1]));
+        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(all.substr(0, lengths[0]));
+        web::Json json;
+        json.beginObject().key("inputs").number(summary.inputs).key("when").string(when);
+        json.key("description").string(frontend::describeEnded(when, summary, all.substr(lengths[0] + lengths[1])));
+        output = json.endObject().take();
+        return 0;
+      },
+      0);
+}
+
 EMSCRIPTEN_KEEPALIVE void brantel_plot_text() {
   guarded(
       [] {

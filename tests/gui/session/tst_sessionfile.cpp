@@ -8,6 +8,7 @@
 
 #include "gui/session/sessionfile.h"
 #include "gui/session/sessionlog.h"
+#include "frontend/sessionkeeper.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -112,56 +113,6 @@ class TestSessionFile : public QObject {
     QVERIFY(sessionfile::filesIn(&mime).isEmpty());
   }
 
-#ifndef Q_OS_WIN
-  // A disk that fills up: each append is whole or absent, so the log never
-  // holds a torn line; what could not be written is written first once
-  // there is room, and nothing is lost.
-  void aLogAppendIsWholeOrAbsent() {
-    QTemporaryDir folder;
-    SessionLog log;
-    QVERIFY(log.start(folder.path()));
-    frontend::Transcript transcript;
-    const auto add = [&](const char* input, const char* output) {
-      transcript.add({input, output});
-      return log.append(transcript, transcript.size() - 1);
-    };
-    QVERIFY(add("before = 1", "1"));
-    const qint64 size = QFileInfo(log.path()).size();
-    {
-      const FileSizeLimit full(quint64(size) + 5);
-      QVERIFY(!add("during = 1+1+1+1", "4"));
-      QCOMPARE(QFileInfo(log.path()).size(), size);
-      QVERIFY(!log.complete());
-    }
-    QVERIFY(add("after = 1", "1"));
-    const sessionfile::Read read = sessionfile::read(log.path(), sessionfile::Source::Log);
-    QStringList inputs;
-    for (const Recorded& entry : read.inputs) inputs.append(QString::fromStdString(entry.input));
-    QCOMPARE(inputs, QStringList({"before = 1", "during = 1+1+1+1", "after = 1"}));
-  }
-
-  // A continued session's log goes only once this window's log holds all
-  // of it, not while a full disk holds part of it back.
-  void aContinuedLogGoesOnceThisOneHoldsIt() {
-    QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
-    const QString old = writeTo(folder, "sessions/session-1.calc", "#!/usr/bin/env -S brantel-calc-cli -f\n1\n# 1\n");
-    SessionLog log;
-    QVERIFY(log.start(folder.path()));
-    log.continuing(old);
-    frontend::Transcript transcript;
-    transcript.add({"1", "1"});
-    {
-      const FileSizeLimit full(quint64(QFileInfo(log.path()).size()));
-      QVERIFY(!log.append(transcript, 0));
-      log.continued(old);
-      QVERIFY(QFile::exists(old));
-    }
-    QVERIFY(log.append(transcript, transcript.size()));
-    QVERIFY(!QFile::exists(old));
-  }
-#endif
-
   // Whether a log's window is still open is the system's lock, not a
   // process id written in a file: a lock file naming a live process (as
   // after a kill, when the next window has the same id) is no holder.
@@ -177,11 +128,10 @@ class TestSessionFile : public QObject {
       return logs;
     };
     QCOMPARE(endedIn(), QStringList{ended});
-    SessionLog open;
-    QVERIFY(open.start(folder.path()));
-    frontend::Transcript transcript;
-    transcript.add({"2", "2"});
-    QVERIFY(open.append(transcript, 0));
+    const auto store = SessionLog::logsIn(folder.path());
+    frontend::SessionKeeper open(*store);
+    QVERIFY(open.start());
+    QVERIFY(open.append("2\n# 2\n"));
     QCOMPARE(endedIn(), QStringList{ended});
   }
 };

@@ -750,10 +750,10 @@ class TestMainWindow : public QObject {
     QCOMPARE(w.lines().last(), QStringLiteral("near line %1: Variable is undefined").arg(lines.size() / 2 + 1));
   }
 
-  // A stopped Continue leaves the previous session's log where it was, and
-  // Continue goes on from where it stopped; the log goes once this
-  // window's log holds all of it. Closed before that (or killed), the next
-  // window offers the complete log, not this window's part of it.
+  // A stopped Continue leaves the previous session's log holding just the
+  // rest, which Continue goes on with; what ran is this window's, with
+  // whatever is typed after the Stop. Closed then, both are offered, and
+  // between them they hold every input once.
   void aStoppedContinueLosesNothing() {
     QTemporaryDir folder;
     std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
@@ -764,10 +764,12 @@ class TestMainWindow : public QObject {
       first << QStringLiteral(">> n = %1").arg(i) << QString::number(i);
     }
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
-    QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write(text.data(), qint64(text.size()));
-    log.close();
+    const auto ended = [&](const char* name) {
+      QFile log(folder.filePath(QStringLiteral("sessions/") + QLatin1String(name)));
+      if (!log.open(QIODevice::WriteOnly)) return QString();
+      log.write(text.data(), qint64(text.size()));
+      return log.fileName();
+    };
     // Stop is pressed the moment the progress first shows, after the first
     // piece: the inputs may run faster than the half second it takes
     // otherwise.
@@ -775,26 +777,52 @@ class TestMainWindow : public QObject {
       w.window.sessionFiles().setProgressDelay(0);
       qApp->installEventFilter(new StopOnce(&w.window));
     };
-    QString previous;
+    // Continued again in the same window, the rest follows.
+    const QString resumed = ended("session-1.calc");
+    {
+      Window w;
+      w.window.setDataFolder(folder.path());
+      stopAtProgress(w);
+      QCOMPARE(w.window.sessionFiles().continueSession(resumed), QString());
+      QVERIFY(w.lines().size() < first.size());
+      QVERIFY(QFile::exists(resumed));
+      QVERIFY(w.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&w.window));
+      QCOMPARE(w.window.sessionFiles().previousSession(), resumed);
+      QCOMPARE(w.window.sessionFiles().continuePreviousSession(), QString());
+      QCOMPARE(w.lines(), first);
+      QVERIFY(!QFile::exists(resumed));
+    }
+    const QString previous = ended("session-2.calc");
+    QStringList stoppedLines;
     {
       Window stopped;
       stopped.window.setDataFolder(folder.path());
-      previous = stopped.window.sessionFiles().previousSession();
       stopAtProgress(stopped);
-      QCOMPARE(stopped.window.sessionFiles().continuePreviousSession(), QString());
-      QVERIFY(stopped.lines().size() < first.size());
-      QVERIFY(QFile::exists(previous));
-      QVERIFY(stopped.window.findChild<QWidget*>(QStringLiteral("continueBar"))->isVisibleTo(&stopped.window));
+      QCOMPARE(stopped.window.sessionFiles().continueSession(previous), QString());
+      stopped.enter(QStringLiteral("typed = 1"));
+      stoppedLines = stopped.lines();
     }
+    const std::size_t ran = std::size_t(stoppedLines.size() - 2) / 2;
+    QVERIFY(ran > 0 && ran < 30'000);
     Window next;
     next.window.setDataFolder(folder.path());
-    QCOMPARE(next.window.sessionFiles().previousSession(), previous);
-    stopAtProgress(next);
-    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
-    QVERIFY(QFile::exists(previous));
-    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
-    QCOMPARE(next.lines(), first);
-    QVERIFY(!QFile::exists(previous));
+    const QStringList offered = next.window.sessionFiles().previousSessions();
+    QCOMPARE(offered.size(), 3);
+    QVERIFY(offered.contains(previous));
+    QStringList rest;
+    for (const QString& log : offered) {
+      Window w;
+      w.window.setDataFolder(folder.path());
+      QCOMPARE(w.window.sessionFiles().continueSession(log), QString());
+      if (log == previous) {
+        rest = w.lines();
+      } else if (w.lines().contains(QStringLiteral(">> typed = 1"))) {
+        QCOMPARE(w.lines(), stoppedLines);
+      } else {
+        QCOMPARE(w.lines(), first);
+      }
+    }
+    QCOMPARE(rest, first.mid(qsizetype(2 * ran)));
   }
 
   // Every session left since the last start is offered, whichever window

@@ -162,6 +162,22 @@ export class Engine {
     return this.json() ?? { inputs: 0, first: '', last: '' };
   }
 
+  // How an ended session with the log `text` is offered, as the window
+  // offers it: {inputs, when: "today, 14:02", description: "today, 14:02
+  // — 90 inputs: a = 3 … o.c"}. It ended at `ended` (milliseconds since
+  // 1970).
+  describeEnded(text, ended, now = new Date()) {
+    const when = new Date(ended);
+    const date = when.toLocaleDateString([], { dateStyle: 'short' });
+    const separator = (1_000_000).toLocaleString().match(/\D+/)?.[0] ?? '';
+    const lengths = this.put(text, date, separator);
+    const at = this.module._brantel_lengths(3);
+    new Uint32Array(this.module.HEAPU32.buffer, at, 3).set(lengths);
+    const local = (d) => [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()];
+    this.module._brantel_describe_ended(...local(when), ...local(now));
+    return this.json() ?? { inputs: 0, when: '', description: '' };
+  }
+
   // Reads a session file (bytes or text; a log of the page's own when
   // `whole`) and begins replaying its inputs, which replay() then runs
   // piece by piece: {refusal, plot}. Refused while another replays.

@@ -9,7 +9,7 @@ import { ConsoleView } from './console.js';
 import { InputLine } from './inputline.js';
 import { buildKeypad } from './keypad.js';
 import { HistoryStore } from './history.js';
-import { SessionLog, endedSessions, forget, logOf, whenText, whileHolding } from './sessionlog.js';
+import { SessionLog, endedSessions, forget, logOf, whileHolding } from './sessionlog.js';
 import { get, put } from './storage.js';
 
 const $ = (id) => document.getElementById(id);
@@ -270,7 +270,7 @@ class Page {
     }
     // The old log goes only once every one of its inputs is in this
     // session's log.
-    if (await this.openSession(text, 'session', `Continued the session of ${whenText(session.ended)}`, true)) {
+    if (await this.openSession(text, 'session', `Continued the session of ${session.when}`, true)) {
       if (this.keep()) forget(session.id);
     }
   }
@@ -284,15 +284,13 @@ class Page {
       bar.hidden = true;
       return;
     }
-    const describe = (session) => `${whenText(session.ended)} \u2014 ${session.inputs} input${session.inputs === 1 ? '' : 's'}: `
-      + (session.inputs === 1 ? session.first : `${session.first} \u2026 ${session.last}`);
     const choice = $('continueChoice');
     if (ended.length === 1) {
-      $('continueText').textContent = `Previous session from ${describe(ended[0])}`;
+      $('continueText').textContent = `Previous session from ${ended[0].description}`;
       choice.hidden = true;
     } else {
       $('continueText').textContent = `${ended.length} earlier sessions are kept; choose one to continue:`;
-      choice.replaceChildren(...ended.map((session) => new Option(describe(session), session.id)));
+      choice.replaceChildren(...ended.map((session) => new Option(session.description, session.id)));
       choice.hidden = false;
     }
     bar.hidden = false;

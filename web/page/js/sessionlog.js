@@ -92,9 +92,9 @@ export class SessionLog {
 }
 
 // The sessions that ended (no open tab holds their log), the one that
-// ended last first: [{id, started, ended, inputs, first, last}], what each
-// holds read from its log by `engine`. Beyond the newest ten, older ones
-// are removed, and so are logs with no input.
+// ended last first: [{id, ended, inputs, when, description}], what each
+// holds read from its log and described by `engine`. Beyond the newest
+// ten, older ones are removed, and so are logs with no input.
 export async function endedSessions(engine, ownId) {
   const held = new Set();
   if (navigator.locks) {
@@ -109,14 +109,14 @@ export async function endedSessions(engine, ownId) {
   const ended = [];
   for (const id of ids) {
     if (id === ownId || held.has(lockPrefix + id)) continue;
-    const summary = engine.summary(logOf(id));
-    if (summary.inputs === 0) {
+    const about = aboutOf(id);
+    const when = about?.ended ?? about?.started ?? startOf(id);
+    const described = engine.describeEnded(logOf(id), when);
+    if (described.inputs === 0) {
       forget(id);
       continue;
     }
-    const about = aboutOf(id);
-    const started = about?.started ?? startOf(id);
-    ended.push({ id, ...summary, started, ended: about?.ended ?? started });
+    ended.push({ id, ended: when, ...described });
   }
   ended.sort((a, b) => b.ended - a.ended);
   for (const old of ended.splice(kept)) forget(old.id);
@@ -146,16 +146,4 @@ export function logOf(id) {
 export function forget(id) {
   for (const key of piecesOf(id)) remove(key);
   remove(aboutPrefix + id);
-}
-
-// When a session ended, as the window says it: "today, 09:41",
-// "yesterday, 18:02" or the date in the reader's short form.
-export function whenText(when, now = new Date()) {
-  const date = new Date(when);
-  const time = `${String(date.getHours()).padStart(2, '0')}:${String(date.getMinutes()).padStart(2, '0')}`;
-  const day = (d) => new Date(d.getFullYear(), d.getMonth(), d.getDate()).getTime();
-  const days = Math.round((day(now) - day(date)) / 86_400_000);
-  if (days === 0) return `today, ${time}`;
-  if (days === 1) return `yesterday, ${time}`;
-  return `${date.toLocaleDateString([], { dateStyle: 'short' })}, ${time}`;
 }
