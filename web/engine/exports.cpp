@@ -20,7 +20,9 @@
 #include "web/engine/json.h"
 #include "frontend/endedsession.h"
 #include "frontend/historywalk.h"
+#include "frontend/keptsession.h"
 #include "frontend/session.h"
+#include "web/engine/pagestore.h"
 #include "web/engine/pageviews.h"
 #include "web/engine/plotfigure.h"
 
@@ -28,6 +30,18 @@ namespace {
 
 frontend::Session& session() {
   static frontend::Session page;
+  return page;
+}
+
+// The session as kept in the browser's storage, once the page has
+// started its log.
+web::PageStore& store() {
+  static web::PageStore logs;
+  return logs;
+}
+
+frontend::KeptSession& kept() {
+  static frontend::KeptSession page(session(), &store());
   return page;
 }
 
@@ -109,6 +123,26 @@ std::string rowsJson(const std::vector<web::Row>& rows) {
   return json.take();
 }
 
+// The answer to beginning a replay: {"refusal", "why", "plot"}, the plot
+// that came with it (now the session's) or null.
+void writeBegun(const frontend::KeptSession::Refusal& refusal) {
+  static constexpr const char* whys[] = {"", "replaying", "gone", "held", "unreadable"};
+  std::string text = refusal.text;
+  if (refusal.why == frontend::KeptSession::Refusal::Why::Replaying) text = frontend::Session::waitForReplay;
+  web::Json json;
+  json.beginObject().key("refusal").string(text).key("why").string(whys[static_cast<int>(refusal.why)]);
+  json.key("plot");
+  const auto& plot = kept().replayedPlot();
+  if (!refusal && plot) {
+    session().setPlot(*plot);
+    kept().keepPlot();
+    json.raw(plotJson(*plot));
+  } else {
+    json.raw("null");
+  }
+  output = json.endObject().take();
+}
+
 }  // namespace
 
 extern "C" {
@@ -140,8 +174,9 @@ EMSCRIPTEN_KEEPALIVE std::uint32_t* brantel_lengths(std::size_t count) {
       static_cast<std::uint32_t*>(nullptr));
 }
 
-// Runs the input as a typed line: the output is its entry; 1 when exit or
-// quit ran, 2 (and no entry) while a file replays.
+// Runs the input as a typed line and keeps it in the session's log: the
+// output is its entry. Returns 1 when exit or quit ran, plus 4 when the
+// storage refused the log's write; 2 (and no entry) while a file replays.
 EMSCRIPTEN_KEEPALIVE int brantel_run() {
   return guarded(
       [] {
@@ -151,7 +186,8 @@ EMSCRIPTEN_KEEPALIVE int brantel_run() {
         web::Json json;
         write(json, *entry);
         output = json.take();
-        return session().quitting() ? 1 : 0;
+        const bool logged = kept().keep(session().transcript().size() - 1);
+        return (session().quitting() ? 1 : 0) | (logged ? 0 : 4);
       },
       0);
 }
@@ -230,9 +266,10 @@ EMSCRIPTEN_KEEPALIVE const double* brantel_sample(std::size_t split) {
 }
 
 // The plot kept with the session, as the input's lines: the variable, the
-// two ends, then each curve's expression and colour.
-EMSCRIPTEN_KEEPALIVE void brantel_set_plot() {
-  guarded(
+// two ends, then each curve's expression and colour. Returns 0 when the
+// storage refused the log's write.
+EMSCRIPTEN_KEEPALIVE int brantel_set_plot() {
+  return guarded(
       [] {
         std::vector<std::string_view> lines;
         std::string_view rest = input;
@@ -241,24 +278,13 @@ EMSCRIPTEN_KEEPALIVE void brantel_set_plot() {
           rest.remove_prefix(feed + 1);
         }
         lines.push_back(rest);
-        if (lines.size() < 3) return 0;
+        if (lines.size() < 3) return 1;
         frontend::sessionfile::Plot plot{std::string(lines[0]), std::string(lines[1]), std::string(lines[2]), {}};
         for (std::size_t i = 3; i + 1 < lines.size(); i += 2) {
           plot.curves.push_back({std::string(lines[i]), std::string(lines[i + 1])});
         }
         session().setPlot(plot);
-        return 0;
-      },
-      0);
-}
-
-// What the session's log grows by from entry `first` on.
-EMSCRIPTEN_KEEPALIVE void brantel_log_text(std::size_t first) {
-  guarded(
-      [&] {
-        output = first == 0 ? std::string(frontend::sessionfile::firstLine) + '\n' : std::string();
-        output += frontend::sessionfile::entriesText(session().transcript(), first);
-        return 0;
+        return kept().keepPlot() ? 1 : 0;
       },
       0);
 }
@@ -341,52 +367,87 @@ EMSCRIPTEN_KEEPALIVE void brantel_file_text() {
       0);
 }
 
-// Reads a session file (a log of the page's when `whole`) and begins
-// replaying its inputs: the input holds its bytes, its name and the mark
-// an export shows before its entries, their lengths in the lengths
-// buffer. The output is {"refusal", "plot"}: a file that cannot be opened,
-// or any file while another replays, is refused.
-EMSCRIPTEN_KEEPALIVE void brantel_open(int whole) {
+// Reads a session file and begins replaying its inputs: the input holds
+// its bytes, its name and the mark an export shows before its entries,
+// their lengths in the lengths buffer. The output is as writeBegun says.
+EMSCRIPTEN_KEEPALIVE void brantel_open() {
   guarded(
       [&] {
-        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) {
-          output.clear();
-          return 0;
-        }
+        output.clear();
+        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) return 0;
         const std::string_view all = input;
-        const std::string_view name = all.substr(lengths[0], lengths[1]);
-        frontend::sessionfile::Opened opened =
-            session().idle() ? frontend::sessionfile::open(all.substr(0, lengths[0]), name, whole != 0)
-                             : frontend::sessionfile::Opened{{}, {}, frontend::Session::waitForReplay};
-        if (opened.refusal.empty()) {
-          session().mark(std::string(all.substr(lengths[0] + lengths[1])));
-          if (opened.plot) session().setPlot(*opened.plot);
-          const auto kind = whole != 0 ? frontend::Session::Source::Kind::Log : frontend::Session::Source::Kind::File;
-          session().beginReplay(std::move(opened.inputs), 0, {kind, std::string(name)});
-        }
+        writeBegun(kept().beginOpen(all.substr(0, lengths[0]), all.substr(lengths[0], lengths[1]),
+                                    all.substr(lengths[0] + lengths[1])));
+        return 0;
+      },
+      0);
+}
+
+// Begins to continue the ended session whose log's id is the input's
+// first text (the page holds its lock), the mark the second, their
+// lengths in the lengths buffer. The output is as writeBegun says.
+EMSCRIPTEN_KEEPALIVE void brantel_continue() {
+  guarded(
+      [&] {
+        output.clear();
+        if (lengths.size() != 2 || std::size_t(lengths[0]) + lengths[1] != input.size()) return 0;
+        const std::string_view all = input;
+        writeBegun(kept().beginContinue(std::string(all.substr(0, lengths[0])), all.substr(lengths[0])));
+        return 0;
+      },
+      0);
+}
+
+// Runs the next piece of the replay begun and keeps it in the log: the
+// output is {"done", "total", "ended", "complete", "kept"}.
+EMSCRIPTEN_KEEPALIVE void brantel_replay() {
+  guarded(
+      [] {
+        const frontend::Session::Piece piece = session().replay();
+        const bool logged = kept().keep(piece.first);
+        if (piece.ended) kept().replayEnded(piece);
         web::Json json;
-        json.beginObject().key("refusal").string(opened.refusal).key("plot");
-        if (opened.plot) {
-          json.raw(plotJson(*opened.plot));
-        } else {
-          json.raw("null");
-        }
+        json.beginObject().key("done").number(piece.done).key("total").number(piece.total);
+        json.key("ended").boolean(piece.ended).key("complete").boolean(piece.complete).key("kept").boolean(logged);
         output = json.endObject().take();
         return 0;
       },
       0);
 }
 
-// Runs the next piece of the replay begun: the output is {"done",
-// "total", "ended", "complete"}.
-EMSCRIPTEN_KEEPALIVE void brantel_replay() {
+// Starts the session's log; 0 when the storage refused it.
+EMSCRIPTEN_KEEPALIVE int brantel_start_log() {
+  return guarded([] { return kept().start() ? 1 : 0; }, 0);
+}
+
+// The session's log: the output is its id, and whether the storage holds
+// all of it is returned.
+EMSCRIPTEN_KEEPALIVE int brantel_log() {
+  return guarded(
+      [] {
+        output = kept().logId();
+        return kept().complete() ? 1 : 0;
+      },
+      0);
+}
+
+// The ended sessions to offer, newest first: one id a line.
+EMSCRIPTEN_KEEPALIVE void brantel_ended() {
   guarded(
       [] {
-        const frontend::Session::Piece piece = session().replay();
-        web::Json json;
-        json.beginObject().key("done").number(piece.done).key("total").number(piece.total);
-        json.key("ended").boolean(piece.ended).key("complete").boolean(piece.complete);
-        output = json.endObject().take();
+        output.clear();
+        for (const frontend::LogStore::Listed& log : frontend::SessionKeeper::ended(store())) output += log.id + '\n';
+        return 0;
+      },
+      0);
+}
+
+// The ended session a Continue was stopped in, which a Continue goes on
+// with: its id, or nothing.
+EMSCRIPTEN_KEEPALIVE void brantel_stopped_continue() {
+  guarded(
+      [] {
+        output = kept().stoppedContinue().value_or(std::string());
         return 0;
       },
       0);
@@ -423,16 +484,21 @@ EMSCRIPTEN_KEEPALIVE void brantel_export(int format) {
       0);
 }
 
-// Starts afresh; 0, with the output saying why, while a file replays.
-EMSCRIPTEN_KEEPALIVE int brantel_restart() {
+// Starts afresh with a new log: 0 done; 1 while a file replays (the
+// output says why); 2 when part of the session is not in the storage and
+// `evenIfUnkept` is 0.
+EMSCRIPTEN_KEEPALIVE int brantel_restart(int evenIfUnkept) {
   return guarded(
-      [] {
+      [&] {
         output.clear();
-        if (session().restart()) return 1;
-        output = frontend::Session::waitForReplay;
+        switch (kept().restart(evenIfUnkept != 0)) {
+          case frontend::KeptSession::Restart::Done: return 0;
+          case frontend::KeptSession::Restart::Replaying: output = frontend::Session::waitForReplay; return 1;
+          case frontend::KeptSession::Restart::Unkept: return 2;
+        }
         return 0;
       },
-      0);
+      1);
 }
 
 // The history. Adding returns 1 when the input became an entry, plus 2

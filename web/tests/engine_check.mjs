@@ -87,7 +87,7 @@ test('a session file opens into the same console, plot and all', async () => {
   assert.equal(refusal, '');
   assert.deepEqual(plot.curves, [{ expression: 'a*x', color: '#1f77b4' }]);
   assert.ok(again.replaying());
-  assert.deepEqual(again.replay(), { done: 2, total: 2, ended: true, complete: true });
+  assert.deepEqual(again.replay(), { done: 2, total: 2, ended: true, complete: true, kept: true });
   assert.ok(!again.replaying());
   const { entries, total } = again.entries(0);
   assert.equal(total, 2);
@@ -119,17 +119,17 @@ test('while a file replays, nothing else runs and nothing takes its place', asyn
   assert.equal(engine.open(file, 'long.calc', 'Opened long.calc').refusal, '');
   const wait = 'A session is being opened: wait until all its inputs have run.';
   assert.equal(engine.run('typed = 1').entry, null);
-  assert.equal(engine.restart(), wait);
+  assert.equal(engine.restart().refusal, wait);
   assert.equal(engine.open('1\n', 'other.calc', 'Opened other.calc').refusal, wait);
   let piece;
   do piece = engine.replay(); while (!piece.ended);
-  assert.deepEqual(piece, { done: 5000, total: 5000, ended: true, complete: true });
+  assert.deepEqual(piece, { done: 5000, total: 5000, ended: true, complete: true, kept: true });
   assert.equal(engine.run('v4999').entry.output, '4999');
-  assert.equal(engine.restart(), '');
+  assert.ok(engine.restart().done);
   // A stopped replay ends incomplete, with what ran kept.
   engine.open(file, 'long.calc', 'Opened long.calc');
   engine.stop();
-  assert.deepEqual(engine.replay(), { done: 0, total: 5000, ended: true, complete: false });
+  assert.deepEqual(engine.replay(), { done: 0, total: 5000, ended: true, complete: false, kept: true });
   assert.equal(engine.replay().complete, false);
 });
 
@@ -137,8 +137,68 @@ test('a log is summed up from its own text', async () => {
   const engine = await load();
   engine.run('a = 1');
   engine.run('a + 1');
-  assert.deepEqual(engine.summary(engine.logText(0)), { inputs: 2, first: 'a = 1', last: 'a + 1' });
+  assert.deepEqual(engine.summary(engine.fileText()), { inputs: 2, first: 'a = 1', last: 'a + 1' });
   assert.deepEqual(engine.summary(''), { inputs: 0, first: '', last: '' });
+});
+
+// Logs in memory, with locks that the tabs (modules) sharing it hold.
+class MemoryStore {
+  logs = new Map();
+  notes = new Map();
+  locks = new Set();
+  made = 0;
+  clock = 0;
+  modified = new Map();
+  list() {
+    return [...this.logs.keys()].sort((a, b) => this.modified.get(b) - this.modified.get(a))
+      .map((id) => `${id} ${Buffer.byteLength(this.logs.get(id))} ${this.modified.get(id)}`).join('\n');
+  }
+  newId() { return `log${++this.made}`; }
+  read(id) { return this.logs.get(id) ?? null; }
+  exists(id) { return this.logs.has(id); }
+  append(id, text) { return this.replace(id, (this.logs.get(id) ?? '') + text); }
+  replace(id, text) {
+    this.logs.set(id, text);
+    this.modified.set(id, ++this.clock);
+    return true;
+  }
+  remove(id) { this.logs.delete(id); this.notes.delete(id); return true; }
+  note(id) { return this.notes.get(id) ?? null; }
+  writeNote(id, text) { this.notes.set(id, text); return true; }
+  removeNote(id) { this.notes.delete(id); return true; }
+  lock(id) {
+    if (this.locks.has(id)) return false;
+    this.locks.add(id);
+    return true;
+  }
+  unlock(id) { this.locks.delete(id); return true; }
+  held(id) { return this.locks.has(id); }
+}
+
+test('a tab ends, and the next continues its session through the shared keeper', async () => {
+  const logStore = new MemoryStore();
+  const first = await Engine.load({ wasmBinary, logStore });
+  assert.ok(first.startLog());
+  first.run('a = 1');
+  first.run('a + 1');
+  assert.ok(first.log().complete);
+  // The tab is closed: its locks go.
+  logStore.locks.clear();
+  const next = await Engine.load({ wasmBinary, logStore });
+  assert.ok(next.startLog());
+  const [id] = next.ended();
+  assert.equal(next.ended().length, 1);
+  assert.deepEqual(next.describeEnded(logStore.read(id), Date.now()).inputs, 2);
+  const begun = next.continueSession(id, 'Continued');
+  assert.equal(begun.why, '');
+  assert.deepEqual(next.replay(), { done: 2, total: 2, ended: true, complete: true, kept: true });
+  assert.ok(!logStore.exists(id));
+  assert.equal(next.summary(logStore.read(next.log().id)).inputs, 2);
+  assert.equal(next.run('a').entry.output, '1');
+  // A fresh start: the session left is offered, as the window offers it.
+  assert.ok(next.restart().done);
+  assert.equal(next.ended().length, 1);
+  assert.equal(next.summary(logStore.read(next.ended()[0])).inputs, 3);
 });
 
 test('the plot is worked out in pixels, with the curves described', async () => {

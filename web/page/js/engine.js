@@ -12,6 +12,7 @@ export const ExportFormat = Object.freeze({ html: 0, markdown: 1, text: 2 });
 export class Engine {
   // Loads the module; `wasmBinary` may hand over its bytes (node, tests).
   // In the page, the module compiled while the page loaded is used.
+  // `logStore` keeps the session's logs (see sessionlog.js).
   static async load(options = {}) {
     // Where that failed (a server that does not say application/wasm), the
     // loader fetches it again its own way.
@@ -71,12 +72,12 @@ export class Engine {
     return text === '' ? null : JSON.parse(text);
   }
 
-  // Runs a typed line: {entry, quit}; the entry is null, nothing run,
-  // while a file replays.
+  // Runs a typed line and keeps it in the session's log: {entry, quit,
+  // kept}; the entry is null, nothing run, while a file replays.
   run(typed) {
     this.put(typed);
-    const quit = this.module._brantel_run() === 1;
-    return { entry: this.json(), quit };
+    const bits = this.module._brantel_run();
+    return { entry: this.json(), quit: (bits & 1) !== 0, kept: (bits & 4) === 0 };
   }
 
   // What the line would show: {shown, failed}, or null.
@@ -120,11 +121,13 @@ export class Engine {
     return { ys: values, error: this.output() };
   }
 
+  // Keeps the plot with the session, and in its log; false when the
+  // storage refused that.
   setPlot(plot) {
     const lines = [plot.variable, plot.from, plot.to];
     for (const curve of plot.curves) lines.push(curve.expression, curve.color ?? '');
     this.put(lines.map((line) => line.replace(/[\r\n]+/g, ' ')).join('\n'));
-    this.module._brantel_set_plot();
+    return this.module._brantel_set_plot() === 1;
   }
 
   // The plot drawn at a canvas's size (see web/engine/plotfigure.h).
@@ -146,12 +149,6 @@ export class Engine {
 
   fileText() {
     this.module._brantel_file_text();
-    return this.output();
-  }
-
-  // What the session's log grows by from entry `first` on.
-  logText(first) {
-    this.module._brantel_log_text(first);
     return this.output();
   }
 
@@ -178,22 +175,56 @@ export class Engine {
     return this.json() ?? { inputs: 0, when: '', description: '' };
   }
 
-  // Reads a session file (bytes or text; a log of the page's own when
-  // `whole`) and begins replaying its inputs, which replay() then runs
-  // piece by piece: {refusal, plot}. Refused while another replays.
-  open(file, name, mark, whole = false) {
+  // Reads a session file (bytes or text) and begins replaying its inputs,
+  // which replay() then runs piece by piece: {refusal, why, plot}.
+  // Refused while another replays.
+  open(file, name, mark) {
     const lengths = this.put(file, name, mark);
     const at = this.module._brantel_lengths(3);
     new Uint32Array(this.module.HEAPU32.buffer, at, 3).set(lengths);
-    this.module._brantel_open(whole ? 1 : 0);
-    return this.json() ?? { refusal: 'The file cannot be read.', plot: null };
+    this.module._brantel_open();
+    return this.json() ?? { refusal: 'The file cannot be read.', why: 'unreadable', plot: null };
   }
 
-  // Runs the next piece of the replay: {done, total, ended, complete}.
-  // Once ended, it was complete when every input ran.
+  // Begins to continue the ended session `id`, whose lock this tab holds:
+  // {refusal, why ('', 'replaying', 'gone', 'held' or 'unreadable'), plot}.
+  continueSession(id, mark) {
+    const lengths = this.put(id, mark);
+    const at = this.module._brantel_lengths(2);
+    new Uint32Array(this.module.HEAPU32.buffer, at, 2).set(lengths);
+    this.module._brantel_continue();
+    return this.json() ?? { refusal: 'That session cannot be read.', why: 'unreadable', plot: null };
+  }
+
+  // Runs the next piece of the replay and keeps it in the log: {done,
+  // total, ended, complete, kept}. Once ended, it was complete when every
+  // input ran.
   replay() {
     this.module._brantel_replay();
-    return this.json() ?? { done: 0, total: 0, ended: true, complete: false };
+    return this.json() ?? { done: 0, total: 0, ended: true, complete: false, kept: true };
+  }
+
+  // Starts the session's log in the storage; false when it refused.
+  startLog() {
+    return this.module._brantel_start_log() === 1;
+  }
+
+  // The session's log: {id, complete}.
+  log() {
+    const complete = this.module._brantel_log() === 1;
+    return { id: this.output(), complete };
+  }
+
+  // The ids of the ended sessions to offer, newest first.
+  ended() {
+    this.module._brantel_ended();
+    return this.output().split('\n').filter((id) => id !== '');
+  }
+
+  // The ended session a Continue was stopped in, or ''.
+  stoppedContinue() {
+    this.module._brantel_stopped_continue();
+    return this.output();
   }
 
   // Whether a file's inputs are replaying.
@@ -221,9 +252,12 @@ export class Engine {
     return this.output();
   }
 
-  // Starts afresh; returns why not ('' when it did).
-  restart() {
-    return this.module._brantel_restart() === 1 ? '' : this.output();
+  // Starts afresh with a new log: {done, refusal (while a file replays),
+  // unkept (part of the session is not in the storage: asked again with
+  // evenIfUnkept, it is dropped)}.
+  restart(evenIfUnkept = false) {
+    const answer = this.module._brantel_restart(evenIfUnkept ? 1 : 0);
+    return { done: answer === 0, refusal: answer === 1 ? this.output() : '', unkept: answer === 2 };
   }
 
   // The history: add returns {kept, saved}.

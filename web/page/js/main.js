@@ -9,7 +9,7 @@ import { ConsoleView } from './console.js';
 import { InputLine } from './inputline.js';
 import { buildKeypad } from './keypad.js';
 import { HistoryStore } from './history.js';
-import { SessionLog, endedSessions, forget, logOf, whileHolding } from './sessionlog.js';
+import { LogStore } from './sessionlog.js';
 import { get, put } from './storage.js';
 
 const $ = (id) => document.getElementById(id);
@@ -25,13 +25,16 @@ const panelsKey = 'brantel.panels';
 // As large as a session file may be (the engine refuses larger ones).
 const largestFile = 16 * 1024 * 1024;
 
+const notKept = 'The session is not kept in this browser (its storage is full): save it to keep it.';
+
 class Page {
-  constructor(engine) {
+  constructor(engine, store) {
     this.engine = engine;
+    this.store = store;
     this.console = new ConsoleView($('console'), engine);
     this.history = new HistoryStore(engine);
     this.history.load();
-    this.log = new SessionLog(engine);
+    if (!engine.startLog()) this.trouble(notKept);
     this.input = new InputLine({
       input: $('input'), form: $('inputForm'), preview: $('preview'), list: $('completions'), engine,
       history: this.history, evaluate: (text) => this.evaluate(text), trouble: (text) => this.trouble(text),
@@ -75,21 +78,16 @@ class Page {
   // Runs a typed line: its entry on the console, announced, kept. The
   // engine runs nothing while a file replays: the line keeps its text.
   evaluate(text) {
-    const { entry, quit } = this.engine.run(text);
+    const { entry, quit, kept } = this.engine.run(text);
     if (!entry) return false;
     if (!this.history.add(text)) {
       this.trouble('Inputs are not saved to the history (is the browser\'s storage full?); this tab keeps them.');
     }
-    this.changed();
+    if (!kept) this.trouble(notKept);
+    this.show();
     this.announce(entry);
     if (quit) this.end();
     return true;
-  }
-
-  // The session changed: whatever shows it reads it again, and it is kept.
-  changed() {
-    this.show();
-    this.keep();
   }
 
   show() {
@@ -98,11 +96,11 @@ class Page {
     this.plot?.draw();
   }
 
-  // Writes what the log lacks; false, told to the user, when the storage
-  // refused it.
+  // Whether the storage holds all of the session; told to the user when
+  // it does not. (The engine writes each change as it is made.)
   keep() {
-    if (this.log.write()) return true;
-    this.trouble('The session is not kept in this browser (its storage is full): save it to keep it.');
+    if (this.engine.log().complete) return true;
+    this.trouble(notKept);
     return false;
   }
 
@@ -132,60 +130,68 @@ class Page {
   }
 
   newSession() {
-    if (this.engine.replaying()) {
-      this.trouble(this.engine.restart());
+    let answer = this.engine.restart();
+    if (answer.refusal !== '') {
+      this.trouble(answer.refusal);
       return;
     }
     // What the storage refused is kept in this tab only: starting afresh
     // would lose it.
-    if (!this.keep() && !window.confirm('Part of this session is not kept in this browser (is its storage full?). '
-      + 'Start a new session all the same, and lose that part unless you save the session first?')) return;
-    const refusal = this.engine.restart();
-    if (refusal !== '') {
-      this.trouble(refusal);
-      return;
+    if (answer.unkept) {
+      if (!window.confirm('Part of this session is not kept in this browser (is its storage full?). '
+        + 'Start a new session all the same, and lose that part unless you save the session first?')) return;
+      answer = this.engine.restart(true);
     }
-    this.log.restart();
     this.plot?.reset();
     this.loadedPlot = null;
     this.console.clear();
     $('inputForm').hidden = false;
     $('keypad').hidden = false;
     $('ended').hidden = true;
-    this.changed();
+    this.show();
     this.input.input.focus();
   }
 
-  // Opens a session file's bytes, or continues an ended session's log;
-  // true once every one of its inputs has run here. The engine refuses
-  // it while another replays.
-  async openSession(bytes, name, mark, whole = false) {
-    const { refusal, plot } = this.engine.open(bytes, name, mark, whole);
-    if (refusal !== '') {
-      this.trouble(refusal);
-      return false;
+  // Opens a session file's bytes; the engine refuses it while another
+  // replays.
+  async openSession(bytes, name) {
+    const mark = `Opened ${name}`;
+    const begun = this.engine.open(bytes, name, mark);
+    if (begun.refusal !== '') {
+      this.trouble(begun.refusal);
+      return;
     }
-    if (plot && this.plot) this.plot.setPlot(plot, false);
-    else if (plot) this.loadedPlot = plot;
+    await this.replay(begun, mark);
+  }
+
+  // Runs the replay begun, piece by piece, each kept in the log as it
+  // runs; the page answers between pieces, shows how far it is, and can
+  // stop it. Returns its last piece.
+  async replay(begun, mark) {
+    if (begun.plot && this.plot) this.plot.setPlot(begun.plot, false);
+    else if (begun.plot) this.loadedPlot = begun.plot;
     $('ok').disabled = true;
     let piece;
+    let kept = true;
     try {
       let told = performance.now();
       for (piece = this.engine.replay(); !piece.ended; piece = this.engine.replay()) {
+        kept &&= piece.kept;
         if (performance.now() - told >= toldEvery) {
           this.console.progress(`${mark}: ${piece.done.toLocaleString('en')} of ${piece.total.toLocaleString('en')} inputs run\u2026`);
+          $('stopReplay').hidden = false;
           told = performance.now();
         }
         await nextTask();
       }
+      kept &&= piece.kept;
     } finally {
       $('ok').disabled = false;
+      $('stopReplay').hidden = true;
     }
+    if (!kept) this.trouble(notKept);
     this.show();
-    // A long file's log is written once the console shows it, after the
-    // next frame (a typed line or leaving the page writes it sooner).
-    requestAnimationFrame(() => setTimeout(() => this.keep(), 0));
-    return piece.complete;
+    return piece;
   }
 
   wireFiles() {
@@ -228,11 +234,12 @@ class Page {
     // One byte past the largest session file is enough to refuse a larger
     // one.
     const bytes = new Uint8Array(await file.slice(0, largestFile + 1).arrayBuffer());
-    await this.openSession(bytes, file.name, `Opened ${file.name}`);
+    await this.openSession(bytes, file.name);
   }
 
   wireBar() {
     $('newSession').addEventListener('click', () => this.newSession());
+    $('stopReplay').addEventListener('click', () => this.engine.stop());
     $('endedNew').addEventListener('click', () => this.newSession());
     // Which panels are shown is kept for the next visit.
     const kept = (() => {
@@ -260,25 +267,30 @@ class Page {
     toggle($('togglePlot'), $('plot'), () => this.plotPanel().then((panel) => panel.draw()));
   }
 
-  // Replays an ended session's log into this one; the old log goes once
-  // this session's log holds all of it.
+  // Replays an ended session's log into this one, this tab holding its
+  // lock; the old log goes once this session's log holds all of it, or
+  // keeps the rest when the replay is stopped (and is offered again).
   async continueSession(session) {
-    const text = logOf(session.id);
-    if (text === '') {
-      this.trouble('That session is no longer there: another tab may have continued it.');
+    if (!await this.store.hold(session.id)) {
+      this.trouble('Another tab is continuing that session.');
       return;
     }
-    // The old log goes only once every one of its inputs is in this
-    // session's log.
-    if (await this.openSession(text, 'session', `Continued the session of ${session.when}`, true)) {
-      if (this.keep()) forget(session.id);
+    const mark = `Continued the session of ${session.when}`;
+    const begun = this.engine.continueSession(session.id, mark);
+    if (begun.why !== '') {
+      this.store.unlock(session.id);
+      this.trouble(begun.why === 'gone' ? 'That session is no longer there: another tab may have continued it.'
+        : begun.why === 'held' ? 'Another tab is continuing that session.' : begun.refusal);
+      return;
     }
+    const last = await this.replay(begun, mark);
+    if (!last.complete) await this.offerEnded();
   }
 
   // Offers the sessions that ended (a reload, a closed tab) to continue.
   async offerEnded() {
-    await this.log.held;
-    const ended = await endedSessions(this.engine, this.log.id);
+    await this.store.refresh();
+    const ended = this.engine.ended().map((id) => ({ id, ...this.engine.describeEnded(this.store.read(id) ?? '', this.store.endedAt(id)) }));
     const bar = $('continueBar');
     if (ended.length === 0) {
       bar.hidden = true;
@@ -297,9 +309,7 @@ class Page {
     $('continueButton').onclick = async () => {
       const session = ended.find((one) => one.id === (ended.length === 1 ? ended[0].id : choice.value));
       bar.hidden = true;
-      if (!await whileHolding(session.id, () => this.continueSession(session))) {
-        this.trouble('Another tab is continuing that session.');
-      }
+      await this.continueSession(session);
       this.input.input.focus();
     };
     $('dismissButton').onclick = () => {
@@ -311,8 +321,9 @@ class Page {
 
 async function start() {
   try {
-    const engine = await Engine.load();
-    const page = new Page(engine);
+    const store = new LogStore();
+    const engine = await Engine.load({ logStore: store });
+    const page = new Page(engine, store);
     window.brantelPage = page;
     $('loading').hidden = true;
     page.console.update();
@@ -320,7 +331,6 @@ async function start() {
     // Since the page was asked for: what a user waits.
     document.documentElement.dataset.ready = String(Math.round(performance.now()));
     await page.offerEnded();
-    window.addEventListener('pagehide', () => page.keep());
     // Kept for use offline, where the browser allows it.
     navigator.serviceWorker?.register('sw.js').catch(() => {});
   } catch (error) {

@@ -1,22 +1,24 @@
 // SPDX-License-Identifier: MIT
-// The session kept in the browser's storage as it goes, so that a reload,
-// a closed tab or a crash loses nothing: a log in the session file format
-// (written by the engine), grown by pieces, each piece an item of its own.
-// A tab holds a lock on its log while it is open; a log that nobody holds
-// is a session that ended, which the next visit offers to continue.
+// Where the page keeps its sessions' logs, for the engine's keeper (the
+// shared rule of which ended sessions are offered, continued and removed):
+// each log in the browser's storage as pieces, each piece an item of its
+// own, so that growing a log never rewrites it; the note the keeper keeps
+// beside a log; and the browser's locks, which say which logs an open tab
+// holds. A log that no tab holds is a session that ended.
 import { get, keysUnder, newKeyPart, put, remove } from './storage.js';
 
 const logPrefix = 'brantel.log.';
+const notePrefix = 'brantel.note.';
+// When a log was started and last written: {started, ended}, a time only.
 const aboutPrefix = 'brantel.about.';
 const lockPrefix = 'brantel.session.';
-// Ended sessions kept; older ones go.
-const kept = 10;
 // Pieces a log may have before they are joined into one.
 const mostPieces = 100;
 
-// When a log was started and last written, kept beside it: {started,
-// ended}. What the log holds is read from the log itself, so a log whose
-// note the storage refused is still offered (as ended when it started).
+// A piece's key: the log, then its number; a piece whose number ends in
+// "w" holds the whole log, and the pieces before it are left over.
+const pieceKey = (id, number, whole = false) => `${logPrefix}${id}.${String(number).padStart(8, '0')}${whole ? 'w' : ''}`;
+
 function aboutOf(id) {
   try {
     return JSON.parse(get(aboutPrefix + id) ?? 'null');
@@ -26,124 +28,170 @@ function aboutOf(id) {
 }
 
 // When the log `id` was started: its key begins with that time.
-function startOf(id) {
-  return Number.parseInt(id, 10) || 0;
-}
+const startOf = (id) => Number.parseInt(id, 10) || 0;
 
-function piecesOf(id) {
-  return keysUnder(`${logPrefix}${id}.`);
-}
-
-export class SessionLog {
-  constructor(engine) {
-    this.engine = engine;
-    this.id = newKeyPart();
-    this.logged = 0;   // entries in the log
-    this.pieces = 0;
-    this.plotLogged = '';
-    this.about = { started: Date.now() };
-    this.held = navigator.locks
-      ? new Promise((held) => {
-        navigator.locks.request(lockPrefix + this.id, () => {
-          held();
-          return new Promise(() => {});
-        });
-      })
-      : Promise.resolve();
+export class LogStore {
+  constructor() {
+    // Locks this tab holds: the lock's name, and how to let go of it.
+    this.mine = new Map();
+    // Those the browser said were held, by any tab.
+    this.heldNow = new Set();
+    this.numbers = new Map();
   }
 
-  // Appends what the session added since the last write; false when the
-  // storage refused it (the entries are then written with the next piece).
-  write() {
-    const total = this.engine.entryCount();
-    // Nothing is kept of a session without an input.
-    if (total === 0) return true;
-    let text = total > this.logged ? this.engine.logText(this.logged) : '';
-    const plot = this.engine.plotText();
-    if (plot !== this.plotLogged) text += plot;
-    if (text === '') return true;
-    if (!put(`${logPrefix}${this.id}.${String(this.pieces).padStart(8, '0')}`, text)) return false;
-    this.pieces += 1;
-    this.plotLogged = plot;
-    this.logged = total;
-    this.about.ended = Date.now();
-    // Only a time: the log is whole without it.
-    put(aboutPrefix + this.id, JSON.stringify(this.about));
-    if (this.pieces > mostPieces) this.join();
-    return true;
-  }
-
-  // One piece in place of many: written first, then the old ones go.
-  join() {
-    const keys = piecesOf(this.id);
-    const whole = keys.map((key) => get(key) ?? '').join('');
-    if (!put(`${logPrefix}${this.id}.${String(this.pieces).padStart(8, '0')}`, whole)) return;
-    for (const key of keys) remove(key);
-    this.pieces += 1;
-  }
-
-  // Starts a new log for a new session; the old one is left as an ended
-  // session once this tab goes.
-  restart() {
-    const old = new SessionLog(this.engine);
-    Object.assign(this, { id: old.id, logged: 0, pieces: 0, plotLogged: '', held: old.held,
-      about: { started: Date.now() } });
-  }
-}
-
-// The sessions that ended (no open tab holds their log), the one that
-// ended last first: [{id, ended, inputs, when, description}], what each
-// holds read from its log and described by `engine`. Beyond the newest
-// ten, older ones are removed, and so are logs with no input.
-export async function endedSessions(engine, ownId) {
-  const held = new Set();
-  if (navigator.locks) {
+  // Asks the browser which logs are held now, for held().
+  async refresh() {
+    if (!navigator.locks) return;
     const state = await navigator.locks.query();
-    for (const lock of state.held ?? []) held.add(lock.name);
+    this.heldNow = new Set((state.held ?? []).map((lock) => lock.name));
   }
-  const ids = new Set(keysUnder(aboutPrefix).map((key) => key.slice(aboutPrefix.length)));
-  for (const key of keysUnder(logPrefix)) {
-    const rest = key.slice(logPrefix.length);
-    ids.add(rest.slice(0, rest.lastIndexOf('.')));
+
+  // The pieces that make the log now, in order.
+  pieces(id) {
+    const keys = keysUnder(`${logPrefix}${id}.`);
+    const whole = keys.findLastIndex((key) => key.endsWith('w'));
+    return whole < 0 ? keys : keys.slice(whole);
   }
-  const ended = [];
-  for (const id of ids) {
-    if (id === ownId || held.has(lockPrefix + id)) continue;
-    const about = aboutOf(id);
-    const when = about?.ended ?? about?.started ?? startOf(id);
-    const described = engine.describeEnded(logOf(id), when);
-    if (described.inputs === 0) {
-      forget(id);
-      continue;
+
+  nextNumber(id) {
+    if (!this.numbers.has(id)) {
+      const keys = keysUnder(`${logPrefix}${id}.`);
+      this.numbers.set(id, keys.length === 0 ? 0 : Number.parseInt(keys.at(-1).slice(-9), 10) + 1);
     }
-    ended.push({ id, ended: when, ...described });
+    const number = this.numbers.get(id);
+    this.numbers.set(id, number + 1);
+    return number;
   }
-  ended.sort((a, b) => b.ended - a.ended);
-  for (const old of ended.splice(kept)) forget(old.id);
-  return ended;
-}
 
-// Runs `use` while this tab holds an ended session's lock, so that no
-// other tab continues it at the same time (nor offers it meanwhile);
-// false, without running it, when another tab holds it.
-export async function whileHolding(id, use) {
-  if (!navigator.locks) {
-    await use();
+  // The logs as lines "id size modified", newest first.
+  list() {
+    const ids = new Set();
+    for (const key of keysUnder(logPrefix)) {
+      const rest = key.slice(logPrefix.length);
+      ids.add(rest.slice(0, rest.lastIndexOf('.')));
+    }
+    const logs = [...ids].map((id) => {
+      const size = this.pieces(id).reduce((sum, key) => sum + new TextEncoder().encode(get(key) ?? '').length, 0);
+      return { id, size, modified: this.endedAt(id) };
+    });
+    logs.sort((a, b) => b.modified - a.modified);
+    return logs.map(({ id, size, modified }) => `${id} ${size} ${modified}`).join('\n');
+  }
+
+  // When the log `id` was last written (or started), in milliseconds
+  // since 1970.
+  endedAt(id) {
+    const about = aboutOf(id);
+    return about?.ended ?? about?.started ?? startOf(id);
+  }
+
+  newId() {
+    return newKeyPart();
+  }
+
+  read(id) {
+    const keys = this.pieces(id);
+    return keys.length === 0 ? null : keys.map((key) => get(key) ?? '').join('');
+  }
+
+  exists(id) {
+    return this.pieces(id).length > 0;
+  }
+
+  append(id, text) {
+    if (text === '') return true;
+    if (!put(pieceKey(id, this.nextNumber(id)), text)) return false;
+    this.wrote(id);
+    if (this.pieces(id).length > mostPieces) this.replace(id, this.read(id));
     return true;
   }
-  return navigator.locks.request(lockPrefix + id, { ifAvailable: true }, async (lock) => {
-    if (!lock) return false;
-    await use();
+
+  // The whole log in one piece, written before the old pieces go: killed
+  // in between, the log reads from the whole piece on.
+  replace(id, text) {
+    const old = keysUnder(`${logPrefix}${id}.`);
+    if (!put(pieceKey(id, this.nextNumber(id), true), text)) return false;
+    for (const key of old) remove(key);
+    this.wrote(id);
     return true;
-  });
-}
+  }
 
-// The text of an ended session's log.
-export function logOf(id) {
-  return piecesOf(id).map((key) => get(key) ?? '').join('');
-}
+  wrote(id) {
+    const about = aboutOf(id) ?? { started: startOf(id) };
+    about.ended = Date.now();
+    put(aboutPrefix + id, JSON.stringify(about));
+  }
 
-export function forget(id) {
-  for (const key of piecesOf(id)) remove(key);
-  remove(aboutPrefix + id);
+  remove(id) {
+    for (const key of keysUnder(`${logPrefix}${id}.`)) remove(key);
+    remove(aboutPrefix + id);
+    remove(notePrefix + id);
+    this.numbers.delete(id);
+  }
+
+  note(id) {
+    return get(notePrefix + id);
+  }
+
+  writeNote(id, text) {
+    return put(notePrefix + id, text);
+  }
+
+  removeNote(id) {
+    remove(notePrefix + id);
+    return true;
+  }
+
+  // Takes a log's lock for the keeper: one this tab took already (its own
+  // log, or an ended one it asked the browser for), or one no tab was
+  // seen holding.
+  lock(id) {
+    const name = lockPrefix + id;
+    if (this.mine.has(name)) return true;
+    if (this.heldNow.has(name)) return false;
+    this.take(name);
+    return true;
+  }
+
+  unlock(id) {
+    const name = lockPrefix + id;
+    this.mine.get(name)?.();
+    this.mine.delete(name);
+    return true;
+  }
+
+  held(id) {
+    const name = lockPrefix + id;
+    return this.mine.has(name) || this.heldNow.has(name);
+  }
+
+  // Holds the browser's lock `name` until let go of.
+  take(name) {
+    let release = () => {};
+    const released = new Promise((resolve) => { release = resolve; });
+    this.mine.set(name, release);
+    navigator.locks?.request(name, () => released);
+  }
+
+  // Asks the browser for an ended session's lock, so that no other tab
+  // continues it at the same time: false when another tab holds it.
+  async hold(id) {
+    const name = lockPrefix + id;
+    if (this.mine.has(name)) return true;
+    if (!navigator.locks) {
+      this.mine.set(name, () => {});
+      return true;
+    }
+    return new Promise((answer) => {
+      navigator.locks.request(name, { ifAvailable: true }, (lock) => {
+        if (!lock) {
+          answer(false);
+          return undefined;
+        }
+        const released = new Promise((resolve) => { this.mine.set(name, resolve); });
+        answer(true);
+        return released;
+      });
+    });
+  }
 }

@@ -113,6 +113,44 @@ test('nothing the user does while a session is continued loses any of it', async
   }
 });
 
+test('a stopped Continue keeps what ran here and leaves the rest to continue', async () => {
+  const profile = await newProfile(context);
+  const page = await tabOffering(profile, { noYield: false });
+  // Stop is pressed as soon as it shows (the page is too busy for the
+  // test's own polling to see it in time).
+  await page.evaluate(() => {
+    const button = document.getElementById('stopReplay');
+    const once = new MutationObserver(() => {
+      if (button.hidden) return;
+      once.disconnect();
+      button.click();
+    });
+    once.observe(button, { attributes: true });
+  });
+  await page.click('#continueButton');
+  await page.waitForFunction(() => !window.brantelPage.engine.replaying() && window.brantelPage.engine.entryCount() > 0);
+  const ran = await page.evaluate(() => window.brantelPage.engine.entryCount());
+  assert.ok(ran > 0 && ran < inputs, `${ran} ran`);
+  await enter(page, 'after = 1');
+  // The rest is offered at once, and this tab's log holds what ran here.
+  await page.waitForSelector('#continueBar:not([hidden])');
+  assert.match(await page.$eval('#continueText', (element) => element.textContent),
+    new RegExp(`— ${(inputs - ran).toLocaleString('en')} inputs: a=${ran} … a=${inputs - 1}$`));
+  const logs = await logsHeld(page);
+  const mine = logs.find((log) => log.first === 'a=0');
+  const rest = logs.find((log) => log.first === `a=${ran}`);
+  assert.deepEqual([mine.inputs, mine.last], [ran + 1, 'after = 1']);
+  assert.deepEqual([rest.inputs, rest.last], [inputs - ran, `a=${inputs - 1}`]);
+  // Continued, the rest follows what ran.
+  await page.click('#continueButton');
+  await page.waitForFunction((n) => !window.brantelPage.engine.replaying()
+    && window.brantelPage.engine.entryCount() === n, {}, inputs + 1);
+  await page.waitForFunction(() => !Object.keys(localStorage).some((key) => key.includes('.seeded.')));
+  const [whole] = await logsHeld(page);
+  assert.deepEqual([whole.inputs, whole.first, whole.last], [inputs + 1, 'a=0', `a=${inputs - 1}`]);
+  await profile.close();
+});
+
 test('a log is offered by what it holds, even without the note beside it', async () => {
   const profile = await newProfile(context);
   const page = await openPage(context, { profile });
@@ -121,7 +159,6 @@ test('a log is offered by what it holds, even without the note beside it', async
   // As if the storage had refused the note while taking the log.
   await page.evaluate(() => {
     for (const key of Object.keys(localStorage)) if (key.startsWith('brantel.about.')) localStorage.removeItem(key);
-    window.brantelPage.log.write = () => true;
   });
   await page.close();
   const next = await openPage(context, { profile });
