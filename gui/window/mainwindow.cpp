@@ -13,7 +13,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <utility>
@@ -23,11 +22,10 @@
 #include "gui/help/manual.h"
 #include "gui/input/inputline.h"
 #include "gui/keypad/keyeffects.h"
-#include "gui/plot/plotpanel.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfiles.h"
 #include "gui/session/sessionlog.h"
-#include "gui/variables/variables.h"
+#include "gui/window/panels.h"
 #include "gui/window/previewlabel.h"
 #include "gui/window/troublenote.h"
 #include "gui/window/welcome.h"
@@ -41,7 +39,8 @@ MainWindow::MainWindow(QWidget* parent)
       edit(std::make_unique<Ui::Edit>()),
       session_(new Session(this)),
       files_(new SessionFiles(*session_, this)),
-      troubles_(new TroubleNote(this)) {
+      troubles_(new TroubleNote(this)),
+      panels_(new Panels(*this, *session_, layout_)) {
   // exit and quit end the event loop once the current evaluation is shown.
   connect(session_, &Session::quitRequested, this, [] { QCoreApplication::quit(); });
 
@@ -51,18 +50,16 @@ MainWindow::MainWindow(QWidget* parent)
 
   auto* editWidget = new QWidget;
   edit->setupUi(editWidget);
-  input_ = edit->lineEdit;
-  console_ = edit->textEdit;
-  console_->setTranscript(&session_->transcript());
+  console()->setTranscript(&session_->transcript());
   connect(edit->pushButton, &QPushButton::clicked, this, &MainWindow::evaluate);
-  connect(input_, &QLineEdit::returnPressed, this, &MainWindow::evaluate);
-  connect(input_, &InputLine::inputChanged, this,
+  connect(input(), &QLineEdit::returnPressed, this, &MainWindow::evaluate);
+  connect(input(), &InputLine::inputChanged, this,
           [this](const QString& typed) { preview_->showPreview(session_->preview(typed)); });
-  input_->setNameSource(
+  input()->setNameSource(
       [this](const QString& chain, const QString& prefix) { return session_->completions(chain, prefix); });
-  input_->setNameDescriber([this](const QString& chain, const QString& name) { return session_->describe(chain, name); });
-  console_->setKeyboardTarget(input_);
-  connect(console_, &ConsoleView::insertRequested, this, &MainWindow::insertIntoInput);
+  input()->setNameDescriber([this](const QString& chain, const QString& name) { return session_->describe(chain, name); });
+  console()->setKeyboardTarget(input());
+  connect(console(), &ConsoleView::insertRequested, this, &MainWindow::insertIntoInput);
 
   // What the input would give, shown under it while it is typed.
   preview_ = new PreviewLabel(editWidget);
@@ -70,16 +67,19 @@ MainWindow::MainWindow(QWidget* parent)
   edit->verticalLayout->insertWidget(0, files_->continueBar());
 
   // Everything that shows the session follows it.
-  connect(session_, &Session::changed, console_, &ConsoleView::grew);
-  connect(session_, &Session::changed, this, &MainWindow::refreshPanels);
-  connect(session_, &Session::restarted, this, &MainWindow::startAfresh);
-  connect(session_, &Session::plotLoaded, this, [this] {
-    if (plot_ != nullptr) plot_->setPlot(session_->plot().value_or(frontend::sessionfile::Plot{}));
+  connect(session_, &Session::changed, console(), &ConsoleView::grew);
+  connect(session_, &Session::changed, panels_, &Panels::refresh);
+  connect(session_, &Session::restarted, this, [this] {
+    console()->setTranscript(&session_->transcript());
+    panels_->startAfresh();
   });
+  connect(session_, &Session::plotLoaded, panels_, &Panels::plotLoaded);
+  connect(panels_, &Panels::insertRequested, this, &MainWindow::insertIntoInput);
+  connect(panels_, &Panels::inputWanted, this, [this] { input()->setFocus(Qt::OtherFocusReason); });
 
   // What the window cannot keep, said once.
   using Trouble = TroubleNote::Trouble;
-  connect(input_, &InputLine::historySaved, troubles_, [this](bool saved) {
+  connect(input(), &InputLine::historySaved, troubles_, [this](bool saved) {
     troubles_->follow(Trouble::History, !saved,
                       tr("Inputs are not saved to the history (is the disk full?); this window keeps them."));
   });
@@ -87,7 +87,7 @@ MainWindow::MainWindow(QWidget* parent)
     troubles_->follow(Trouble::Log, !kept,
                       tr("The session log waits for room on the disk; it catches up once there is some."));
   });
-  connect(files_, &SessionFiles::finished, input_, [this] { input_->setFocus(Qt::OtherFocusReason); });
+  connect(files_, &SessionFiles::finished, input(), [this] { input()->setFocus(Qt::OtherFocusReason); });
 
   // Connects actionAbout's triggered() to on_actionAbout_triggered() by name.
   ui->setupUi(this);
@@ -99,41 +99,34 @@ MainWindow::MainWindow(QWidget* parent)
   central->setLayout(centralLayout);
   setCentralWidget(central);
 
-  createDocks();
   createMenus();
   setAcceptDrops(true);
   nameForScreenReaders();
 
-  input_->setFocus(Qt::OtherFocusReason);
+  input()->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() {
   // Ended by exit or quit, the window is still shown here.
-  if (isVisible()) layout_.save(panelsShown());
-  // The docks hide while the base class closes the window, and nothing
-  // here may hear of it by then. The session, a child made first, goes
-  // before the panels that show it: the tree lets go of it now.
-  variablesDock_->disconnect();
-  plotDock_->disconnect();
-  if (variables_ != nullptr) variables_->refresh(false);
+  if (isVisible()) layout_.save(panels_->shown());
+  panels_->closing();
 }
 
 // What a screen reader says for the window's parts; the visible texts stay
 // as they are.
 void MainWindow::nameForScreenReaders() {
-  input_->setAccessibleName(tr("Expression"));
-  input_->setAccessibleDescription(tr("Type an expression and press Enter to evaluate it"));
+  input()->setAccessibleName(tr("Expression"));
+  input()->setAccessibleDescription(tr("Type an expression and press Enter to evaluate it"));
   edit->pushButton->setAccessibleDescription(tr("Evaluates the expression"));
-  console_->setAccessibleName(tr("Results"));
-  console_->setAccessibleDescription(tr("Each expression evaluated, and its result or error"));
-  variablesDock_->setAccessibleName(tr("Variables"));
+  console()->setAccessibleName(tr("Results"));
+  console()->setAccessibleDescription(tr("Each expression evaluated, and its result or error"));
 }
 
 // The Edit and View menus, before the form's Help menu.
 void MainWindow::createMenus() {
   auto* editMenu = new QMenu(tr("&Edit"), this);
   editMenu->setObjectName(QStringLiteral("menuEdit"));
-  QAction* copyResult = editMenu->addAction(tr("&Copy Result"), console_, &ConsoleView::copyNewestResult);
+  QAction* copyResult = editMenu->addAction(tr("&Copy Result"), console(), &ConsoleView::copyNewestResult);
   copyResult->setObjectName(QStringLiteral("actionCopyResult"));
   copyResult->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
   QAction* insertResult = editMenu->addAction(tr("&Insert Result into Input"), this, &MainWindow::insertNewestResult);
@@ -151,16 +144,7 @@ void MainWindow::createMenus() {
 
   auto* viewMenu = new QMenu(tr("&View"), this);
   viewMenu->setObjectName(QStringLiteral("menuView"));
-  variablesAction_ = viewMenu->addAction(tr("&Variables"));
-  variablesAction_->setObjectName(QStringLiteral("actionVariables"));
-  variablesAction_->setCheckable(true);
-  variablesAction_->setShortcut(QKeySequence(Qt::Key_F9));
-  connect(variablesAction_, &QAction::toggled, this, &MainWindow::showVariables);
-  plotAction_ = viewMenu->addAction(tr("&Plot"));
-  plotAction_->setObjectName(QStringLiteral("actionPlot"));
-  plotAction_->setCheckable(true);
-  plotAction_->setShortcut(QKeySequence(Qt::Key_F8));
-  connect(plotAction_, &QAction::toggled, this, [this](bool shown) { showPlot(shown); });
+  panels_->addActions(viewMenu);
   viewMenu->addSeparator();
   QAction* nextPane = viewMenu->addAction(tr("&Next Pane"), this, [this] { panes_.move(1); });
   nextPane->setObjectName(QStringLiteral("actionNextPane"));
@@ -168,14 +152,6 @@ void MainWindow::createMenus() {
   QAction* previousPane = viewMenu->addAction(tr("P&revious Pane"), this, [this] { panes_.move(-1); });
   previousPane->setObjectName(QStringLiteral("actionPreviousPane"));
   previousPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
-  // Closed with its own button, the panel unchecks the menu item; hidden
-  // with the window as it closes, it stays as the user left it.
-  connect(variablesDock_, &QDockWidget::visibilityChanged, variablesAction_, [this](bool) {
-    if (isVisible()) variablesAction_->setChecked(!variablesDock_->isHidden());
-  });
-  connect(plotDock_, &QDockWidget::visibilityChanged, plotAction_, [this](bool) {
-    if (isVisible()) plotAction_->setChecked(!plotDock_->isHidden());
-  });
 
   QMenu* fileMenu = files_->createMenu();
   fileMenu->addSeparator();
@@ -201,10 +177,10 @@ void MainWindow::createMenus() {
 // turn, and in a floating panel the menus' shortcuts and their Alt letters
 // as in the window.
 void MainWindow::createKeyboard(const QList<QMenu*>& menus) {
-  panes_.add(input_, [this] { return input_; });
-  panes_.add(console_, [this] { return console_; });
-  panes_.add(variablesDock_, [this]() -> QWidget* { return variables_ != nullptr ? variables_->focusTarget() : nullptr; });
-  panes_.add(plotDock_, [this]() -> QWidget* { return plot_ != nullptr ? plot_->focusTarget() : nullptr; });
+  panes_.add(input(), [this] { return input(); });
+  panes_.add(console(), [this] { return console(); });
+  panes_.add(panels_->variablesDock(), [this] { return panels_->variablesFocus(); });
+  panes_.add(panels_->plotDock(), [this] { return panels_->plotFocus(); });
 
   // The Help menu's title has no letter of its own: Alt+H opens it all the
   // same.
@@ -223,7 +199,7 @@ void MainWindow::createKeyboard(const QList<QMenu*>& menus) {
       if (!action->shortcut().isEmpty()) commands << action;
     }
   }
-  for (QDockWidget* dock : {variablesDock_, plotDock_}) {
+  for (QDockWidget* dock : {panels_->variablesDock(), panels_->plotDock()}) {
     // The same actions: one shortcut each, whichever window has the keyboard.
     dock->addActions(commands);
     // A floating panel is a window of its own, without the menu bar.
@@ -245,107 +221,28 @@ void MainWindow::createKeyboard(const QList<QMenu*>& menus) {
 }
 
 void MainWindow::escape() {
-  if (PaneFocus::holdsFocus(variablesDock_) || PaneFocus::holdsFocus(plotDock_)) {
-    PaneFocus::focus(input_);
-  } else if (input_->completionPopup()->isVisible()) {
-    input_->completionPopup()->hide();
+  if (panels_->holdFocus()) {
+    PaneFocus::focus(input());
+  } else if (input()->completionPopup()->isVisible()) {
+    input()->completionPopup()->hide();
   } else {
-    input_->clear();
+    input()->clear();
   }
 }
 
-// The Variables and Plot panels: hidden at first, F9 and F8 show and hide
-// them. Their contents are made when first shown, so that start-up does
-// not wait for them.
-void MainWindow::createDocks() {
-  variablesDock_ = new QDockWidget(tr("Variables"), this);
-  variablesDock_->setObjectName(QStringLiteral("inspector"));
-  plotDock_ = new QDockWidget(tr("Plot"), this);
-  plotDock_->setObjectName(QStringLiteral("plot"));
-  plotDock_->setAccessibleName(tr("Plot"));
-  for (QDockWidget* dock : {variablesDock_, plotDock_}) {
-    addDockWidget(Qt::RightDockWidgetArea, dock);
-    dock->hide();
-    connect(dock, &QDockWidget::visibilityChanged, this, [this](bool) { refreshPanels(); });
-  }
-}
+InputLine* MainWindow::input() const { return edit->lineEdit; }
 
-// The panels read the session while they are shown; a panel's first
-// showing makes it, and a hidden Variables panel forgets the session.
-void MainWindow::refreshPanels() {
-  const bool variablesShown = !variablesDock_->isHidden();
-  if (variables_ == nullptr && variablesShown) {
-    variables_ = new VariablesPanel(session_->interpreter(), session_->builtIns());
-    connect(variables_, &VariablesPanel::insertRequested, this, &MainWindow::insertIntoInput);
-    variablesDock_->setWidget(variables_);
-  }
-  if (variables_ != nullptr) variables_->refresh(variablesShown);
-  if (plotDock_->isHidden()) return;
-  if (plot_ == nullptr) {
-    makePlotPanel();
-  } else {
-    plot_->refresh();
-  }
-}
-
-// The Plot panel shows the session's plot, and the session keeps what the
-// user makes of it.
-void MainWindow::makePlotPanel() {
-  auto* panel = new PlotPanel(session_->interpreter());
-  plot_ = panel;
-  if (session_->plot()) panel->setPlot(*session_->plot());
-  connect(panel, &PlotPanel::plotEdited, session_, [this, panel] { session_->setPlot(panel->plot()); });
-  plotDock_->setWidget(panel);
-}
-
-void MainWindow::startAfresh() {
-  console_->setTranscript(&session_->transcript());
-  // The panels showed the engine that is going: they are made again for
-  // the new one when the session has changed.
-  delete variables_;
-  variables_ = nullptr;
-  delete plot_;
-  plot_ = nullptr;
-}
+ConsoleView* MainWindow::console() const { return edit->textEdit; }
 
 QSize MainWindow::firstStartSize() const {
   constexpr int consoleLines = 16;
   constexpr int consoleColumns = 44;
-  const QFontMetrics console(console_->font());
+  const QFontMetrics lines(console()->font());
   const QSize least = minimumSizeHint();
   // What the console needs beyond the least it takes.
-  const int extraHeight = std::max(0, consoleLines * console.lineSpacing() - console_->minimumSizeHint().height());
-  const int width = std::max(least.width(), consoleColumns * console.averageCharWidth());
+  const int extraHeight = std::max(0, consoleLines * lines.lineSpacing() - console()->minimumSizeHint().height());
+  const int width = std::max(least.width(), consoleColumns * lines.averageCharWidth());
   return {width, least.height() + extraHeight};
-}
-
-WindowLayout::Panels MainWindow::panelsShown() const {
-  return {!variablesDock_->isHidden(), !plotDock_->isHidden()};
-}
-
-// Shows the Variables panel beside the console where the window has room
-// for both.
-void MainWindow::showVariables(bool shown) {
-  // Recorded at once, so that a crash keeps the user's choice. (Closing the
-  // window hides the panel too, but not through here.)
-  layout_.recordShown(WindowLayout::Panel::Variables, shown);
-  layout_.showDock(variablesDock_, shown, fontMetrics().averageCharWidth() * 32);
-}
-
-// Opening the Plot panel puts the keyboard in its first expression.
-void MainWindow::showPlot(bool shown, bool focus) {
-  layout_.recordShown(WindowLayout::Panel::Plot, shown);
-  layout_.showDock(plotDock_, shown, fontMetrics().averageCharWidth() * 60);
-  if (!shown) {
-    input_->setFocus(Qt::OtherFocusReason);
-    return;
-  }
-  if (plot_ == nullptr) makePlotPanel();
-  plot_->replot();
-  if (!focus || plot_->expressionField() == nullptr) return;
-  plotDock_->activateWindow();
-  plot_->expressionField()->setFocus(Qt::OtherFocusReason);
-  plot_->expressionField()->selectAll();
 }
 
 void MainWindow::on_actionAbout_triggered() {
@@ -363,19 +260,13 @@ void MainWindow::on_actionAbout_triggered() {
   aboutOpen_ = false;
   // Typing goes on in the input line once the dialog is closed.
   activateWindow();
-  input_->setFocus(Qt::OtherFocusReason);
+  input()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::restoreLayout(const QString& folder) {
   const WindowLayout::Panels shown = layout_.restore(folder);
   if (!layout_.geometryRestored()) resize(firstStartSize());
-  if (shown.variables == variablesDock_->isHidden()) showVariables(shown.variables);
-  if (shown.plot == plotDock_->isHidden()) showPlot(shown.plot, false);
-  // The menu says what is shown, the layout's panels too.
-  for (const auto& [action, dock] : {std::pair{variablesAction_, variablesDock_}, std::pair{plotAction_, plotDock_}}) {
-    const QSignalBlocker blocker(action);
-    action->setChecked(!dock->isHidden());
-  }
+  panels_->showAsLeft(shown);
   // This window's own log starts later: a log in use is another window's.
   if (SessionLog::anotherWindowIn(folder)) layout_.offsetFromAnother();
   layout_.fitOntoScreen();
@@ -383,26 +274,26 @@ void MainWindow::restoreLayout(const QString& folder) {
 
 void MainWindow::setDataFolder(const QString& folder) {
   if (!layout_.restored()) restoreLayout(folder);
-  input_->history().attachFile(folder + QStringLiteral("/history"));
+  input()->history().attachFile(folder + QStringLiteral("/history"));
   files_->keepIn(folder, layout_.stateFile());
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  layout_.save(panelsShown());
+  layout_.save(panels_->shown());
   QMainWindow::closeEvent(event);
 }
 
 // Inserts at the input line's cursor, within its limit, and gives it the
 // keyboard: for what the console, the Variables panel and the menus offer.
 void MainWindow::insertIntoInput(const QString& text) {
-  input_->insertChecked(text);
+  input()->insertChecked(text);
   // From a floating panel too: the window comes forward.
-  PaneFocus::focus(input_);
+  PaneFocus::focus(input());
 }
 
 void MainWindow::showManual() {
   if (!manual_) manual_ = std::make_unique<Manual>();
-  const QString word = input_->wordAtCursor();
+  const QString word = input()->wordAtCursor();
   manual_->showAt(frontend::builtIn(word.toStdString()) != nullptr ? word : QString());
 }
 
@@ -410,7 +301,7 @@ void MainWindow::insertNewestResult() {
   if (const frontend::Entry* newest = session_->transcript().newestResult()) {
     insertIntoInput(QString::fromStdString(newest->output));
   } else {
-    input_->setFocus(Qt::OtherFocusReason);
+    input()->setFocus(Qt::OtherFocusReason);
   }
 }
 
@@ -427,9 +318,9 @@ void MainWindow::evaluate() {
   if (!session_->core().idle()) return;
   // Taken before the run, so the input is gone whatever the outcome; the
   // history keeps it.
-  session_->evaluate(input_->take());
+  session_->evaluate(input()->take());
   // After a click on OK the keyboard belongs to the input line again.
-  input_->setFocus(Qt::OtherFocusReason);
+  input()->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::keypadButtonPressed(Keypad::Button button) {
@@ -437,12 +328,12 @@ void MainWindow::keypadButtonPressed(Keypad::Button button) {
   if (effect == nullptr) return;
   switch (effect->kind) {
     case KeyEffect::Insert:
-      if (input_->insertChecked(QString::fromLatin1(effect->text)) && effect->cursorBack > 0) {
-        input_->cursorBackward(false, effect->cursorBack);
+      if (input()->insertChecked(QString::fromLatin1(effect->text)) && effect->cursorBack > 0) {
+        input()->cursorBackward(false, effect->cursorBack);
       }
       break;
-    case KeyEffect::Backspace: input_->backspace(); break;
-    case KeyEffect::Clear: input_->clear(); break;
+    case KeyEffect::Backspace: input()->backspace(); break;
+    case KeyEffect::Clear: input()->clear(); break;
   }
 }
 

@@ -15,7 +15,7 @@
 class ConsoleView;
 class Manual;
 class InputLine;
-class PlotPanel;
+class Panels;
 class PreviewLabel;
 class QAction;
 class QDockWidget;
@@ -23,7 +23,6 @@ class QMenu;
 class Session;
 class SessionFiles;
 class TroubleNote;
-class VariablesPanel;
 
 namespace Ui {
 class MainWindow;
@@ -74,46 +73,30 @@ class MainWindow : public QMainWindow {
   // closes, or else the line is cleared.
   void escape();
   void nameForScreenReaders();
-  void createDocks();
-  void showVariables(bool shown);
-  // Shows or hides the Plot panel; shown, it takes the keyboard unless
-  // `focus` is false.
-  void showPlot(bool shown, bool focus = true);
-  void makePlotPanel();
-  WindowLayout::Panels panelsShown() const;
   // The size of a first start: the console shows a good number of lines
   // above the whole keypad.
   QSize firstStartSize() const;
-  // A fresh session started: the console and the panels follow it.
-  void startAfresh();
-  // The session changed: the panels shown read it again.
-  void refreshPanels();
   void insertIntoInput(const QString& text);
   void insertNewestResult();
   // F1: the manual, at the entry of the built-in name at the input line's
   // cursor when there is one.
   void showManual();
+  InputLine* input() const;
+  ConsoleView* console() const;
 
   std::unique_ptr<Ui::MainWindow> ui;
+  // The input line, its OK button and the console.
   std::unique_ptr<Ui::Edit> edit;
   Session* session_;
   SessionFiles* files_;
   WindowLayout layout_{*this};
   PaneFocus panes_;
   TroubleNote* troubles_;
-
-  InputLine* input_ = nullptr;
-  ConsoleView* console_ = nullptr;
+  Panels* panels_;
   PreviewLabel* preview_ = nullptr;
-  QDockWidget* variablesDock_ = nullptr;
-  VariablesPanel* variables_ = nullptr;  // made when first shown
-  QDockWidget* plotDock_ = nullptr;
-  PlotPanel* plot_ = nullptr;  // made when first shown
   // A window of its own, not the window's child, whose commands (Escape)
   // would reach into it; made when first shown.
   std::unique_ptr<Manual> manual_;
-  QAction* variablesAction_ = nullptr;
-  QAction* plotAction_ = nullptr;
   bool aboutOpen_ = false;
   Orientation orientation_ = Orientation::Automatic;
 };

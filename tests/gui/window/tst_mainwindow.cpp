@@ -1008,13 +1008,48 @@ class TestMainWindow : public QObject {
     log.write(text.data(), qint64(text.size()));
     log.close();
     QVERIFY(log.size() > qint64(sessionfile::largestFile));
+    {
+      // Opened from the sessions folder, it is no file over the limits.
+      Window opened;
+      opened.window.setDataFolder(folder.path());
+      QCOMPARE(opened.window.sessionFiles().openSession(log.fileName()), QString());
+      QCOMPARE(opened.lines().size(), 2 * 17);
+    }
     Window next;
     next.window.setDataFolder(folder.path());
-    QCOMPARE(next.window.sessionFiles().previousSession(), log.fileName());
-    QCOMPARE(next.window.sessionFiles().continuePreviousSession(), QString());
+    QVERIFY(next.window.sessionFiles().previousSessions().contains(log.fileName()));
+    QCOMPARE(next.window.sessionFiles().continueSession(log.fileName()), QString());
     QCOMPARE(next.lines().size(), 2 * 17);
     QCOMPARE(next.lines().last(), QStringLiteral("16"));
     QVERIFY(next.lines().last() != next.lines().at(next.lines().size() - 3));
+  }
+
+  // Two windows asked to continue one session: the first takes it, the
+  // second is told so and keeps its own session as it was.
+  void oneWindowContinuesASessionAtATime() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
+    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
+    for (int i = 0; i < 5'000; ++i) frontend::sessionfile::appendEntry(text, "n = " + std::to_string(i), std::to_string(i));
+    QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(text.data(), qint64(text.size()));
+    log.close();
+    Window first;
+    first.window.setDataFolder(folder.path());
+    Window second;
+    second.window.setDataFolder(folder.path());
+    QCOMPARE(second.window.sessionFiles().previousSession(), log.fileName());
+    // The second asks while the first's Continue runs.
+    first.window.sessionFiles().setProgressDelay(0);
+    QString refused;
+    QTimer::singleShot(0, [&] { refused = second.window.sessionFiles().continueSession(log.fileName()); });
+    QCOMPARE(first.window.sessionFiles().continueSession(log.fileName()), QString());
+    QTRY_VERIFY(!refused.isEmpty());
+    QCOMPARE(refused, QStringLiteral("Another window is continuing that session."));
+    QVERIFY(second.lines().isEmpty());
+    QCOMPARE(first.lines().size(), 2 * 5'000);
+    QVERIFY(!QFile::exists(log.fileName()));
   }
 
 #ifndef Q_OS_WIN
