@@ -64,6 +64,20 @@ std::vector<LogStore::Listed> LogFolder::list() {
   return logs;
 }
 
+std::string LogFolder::newId() {
+  const std::string name = newName_();
+  const std::string extension = std::string(".") + sessionfile::extension;
+  const std::string stem = name.ends_with(extension) ? name.substr(0, name.size() - extension.size()) : name;
+  std::string id = name;
+  std::error_code ignored;
+  for (int count = 2; std::filesystem::exists(fsPath(path(id)), ignored) ||
+                      std::filesystem::exists(fsPath(lockOf(path(id))), ignored);
+       ++count) {
+    id = stem + '-' + std::to_string(count) + extension;
+  }
+  return id;
+}
+
 std::optional<std::string> LogFolder::read(const std::string& id) { return contents(path(id)); }
 
 bool LogFolder::exists(const std::string& id) { return isRegularFile(path(id)); }

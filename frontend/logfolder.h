@@ -15,13 +15,14 @@ namespace frontend {
 class LogFolder : public LogStore {
  public:
   // The logs in `folder` (UTF-8), made when missing; new logs are named
-  // by `newName`, which ends them in ".calc".
+  // by `newName`, which ends them in ".calc" (with a count before it when
+  // that name is taken: two sessions may start in the same moment).
   LogFolder(std::string folder, std::function<std::string()> newName);
 
   std::string path(const std::string& id) const { return folder_ + '/' + id; }
 
   std::vector<Listed> list() override;
-  std::string newId() override { return newName_(); }
+  std::string newId() override;
   std::optional<std::string> read(const std::string& id) override;
   bool exists(const std::string& id) override;
   bool append(const std::string& id, std::string_view text) override;

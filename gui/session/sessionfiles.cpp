@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "gui/session/sessionfiles.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QSettings>
-#include <QStandardPaths>
-#include <QUrl>
-#include <algorithm>
-#include <iterator>
 #include <memory>
 
 #include "frontend/file.h"
@@ -30,10 +22,6 @@ namespace {
 const QString recentKey = QStringLiteral("session/recent");
 const QString continueAtStartKey = QStringLiteral("session/continueAtStart");
 constexpr qsizetype mostRecent = 8;
-
-QString sessionFilter() {
-  return QObject::tr("Sessions (*.%1);;All files (*)").arg(QLatin1String(sessionfile::extension));
-}
 
 QString writeFile(const QString& path, const std::string& bytes) {
   // Only ever a regular file is replaced: not a folder, a FIFO or a device.
@@ -75,78 +63,10 @@ SessionFiles::~SessionFiles() = default;
 
 QWidget* SessionFiles::continueBar() const { return continueBar_; }
 
-QMenu* SessionFiles::createMenu() {
-  auto* fileMenu = new QMenu(tr("&File"), window_);
-  fileMenu->setObjectName(QStringLiteral("menuFile"));
-  QAction* newSessionAction = fileMenu->addAction(tr("&New Session"), this, &SessionFiles::newSession);
-  newSessionAction->setObjectName(QStringLiteral("actionNewSession"));
-  newSessionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
-  QAction* open = fileMenu->addAction(tr("&Open\u2026"), this, [this] { chooseAndOpen(folder()); });
-  open->setObjectName(QStringLiteral("actionOpen"));
-  open->setShortcut(QKeySequence::Open);
-  recentMenu_ = fileMenu->addMenu(tr("Open &Recent"));
-  recentMenu_->setObjectName(QStringLiteral("menuRecent"));
-  connect(recentMenu_, &QMenu::aboutToShow, this, &SessionFiles::fillRecentMenu);
-  // Every session left since the last start, each continued on its own.
-  continueMenu_ = fileMenu->addMenu(tr("&Continue Previous Session"));
-  continueMenu_->setObjectName(QStringLiteral("menuContinue"));
-  continueMenu_->menuAction()->setObjectName(QStringLiteral("actionContinue"));
-  connect(continueMenu_, &QMenu::aboutToShow, this, &SessionFiles::fillContinueMenu);
-  continueAtStart_ = fileMenu->addAction(tr("Continue the &Last Session at Start"));
-  continueAtStart_->setObjectName(QStringLiteral("actionContinueAtStart"));
-  continueAtStart_->setCheckable(true);
-  continueAtStart_->setChecked(continuesAtStart());
-  connect(continueAtStart_, &QAction::toggled, this, &SessionFiles::setContinuesAtStart);
-  // The sessions a window ended may have changed since the menu was last
-  // shown.
-  connect(fileMenu, &QMenu::aboutToShow, this, &SessionFiles::findOffered);
-  continueMenu_->menuAction()->setEnabled(!offered_.empty());
-  fileMenu->addSeparator();
-  QAction* save = fileMenu->addAction(tr("&Save Session As\u2026"), this, [this] {
-    const QString suggested =
-        folder() + QLatin1Char('/') + QDate::currentDate().toString(QStringLiteral("'session-'yyyy-MM-dd'.calc'"));
-    QString path = QFileDialog::getSaveFileName(window_, tr("Save Session"), suggested, sessionFilter());
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + QLatin1String(sessionfile::extension);
-    const QString error = saveSession(path);
-    if (!error.isEmpty()) report(error);
-  });
-  save->setObjectName(QStringLiteral("actionSave"));
-  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-  QAction* exportAction = fileMenu->addAction(tr("&Export\u2026"), this, [this] {
-    // The type chosen decides the format, and gives its extension to a
-    // name typed without one.
-    const struct {
-      QString filter;
-      frontend::ExportFormat format;
-      QLatin1String extension;
-    } types[] = {{tr("Web page (*.html)"), frontend::ExportFormat::Html, QLatin1String("html")},
-                 {tr("Markdown (*.md)"), frontend::ExportFormat::Markdown, QLatin1String("md")},
-                 {tr("Plain text (*.txt)"), frontend::ExportFormat::Text, QLatin1String("txt")}};
-    QStringList filters;
-    for (const auto& type : types) filters << type.filter;
-    QString chosen = filters.first();
-    QString path = QFileDialog::getSaveFileName(window_, tr("Export Session"), folder() + QStringLiteral("/session.html"),
-                                                filters.join(QStringLiteral(";;")), &chosen);
-    if (path.isEmpty()) return;
-    const auto type = std::find_if(std::begin(types), std::end(types), [&](const auto& t) { return t.filter == chosen; });
-    if (type == std::end(types)) {
-      const QString error = exportSession(path);
-      if (!error.isEmpty()) report(error);
-      return;
-    }
-    if (QFileInfo(path).suffix().isEmpty()) path += QLatin1Char('.') + type->extension;
-    const QString error = exportSession(path, type->format);
-    if (!error.isEmpty()) report(error);
-  });
-  exportAction->setObjectName(QStringLiteral("actionExport"));
-  return fileMenu;
-}
-
 void SessionFiles::keepIn(const QString& folder, const QString& stateFile) {
   dataFolder_ = folder;
   stateFile_ = stateFile;
-  if (continueAtStart_ != nullptr) continueAtStart_->setChecked(continuesAtStart());
+  emit continuesAtStartChanged(continuesAtStart());
   // Only the first window continues without asking: another one would
   // take a session that may be the user's other window's.
   const bool firstWindow = !SessionLog::anotherWindowIn(folder);
@@ -170,20 +90,7 @@ void SessionFiles::startLog() {
 void SessionFiles::findOffered() {
   if (dataFolder_.isEmpty()) return;
   offered_.find(dataFolder_);
-  if (continueMenu_ != nullptr) continueMenu_->menuAction()->setEnabled(!offered_.empty());
-}
-
-// The sessions as the File menu found them when it opened.
-void SessionFiles::fillContinueMenu() {
-  continueMenu_->clear();
-  for (const PreviousSessions::Ended& ended : offered_.all()) {
-    const QString path = ended.log;
-    // A menu takes "&" for a shortcut key.
-    QString text = PreviousSessions::describe(ended).replace(QLatin1Char('&'), QStringLiteral("&&"));
-    QAction* action = continueMenu_->addAction(text, this, [this, path] { continueAndReport(path); });
-    action->setStatusTip(path);
-  }
-  if (offered_.empty()) continueMenu_->addAction(tr("No previous sessions"))->setEnabled(false);
+  emit offeredChanged(!offered_.empty());
 }
 
 QStringList SessionFiles::previousSessions() const { return offered_.logs(); }
@@ -200,7 +107,7 @@ bool SessionFiles::continuesAtStart() const {
 
 void SessionFiles::setContinuesAtStart(bool continues) {
   if (!stateFile_.isEmpty()) QSettings(stateFile_, QSettings::IniFormat).setValue(continueAtStartKey, continues);
-  if (continueAtStart_ != nullptr && continueAtStart_->isChecked() != continues) continueAtStart_->setChecked(continues);
+  emit continuesAtStartChanged(continues);
 }
 
 void SessionFiles::newSession() {
@@ -335,50 +242,8 @@ void SessionFiles::rememberRecent(const QString& path) {
   state.setValue(recentKey, recent);
 }
 
-void SessionFiles::fillRecentMenu() {
-  recentMenu_->clear();
-  const QStringList recent =
-      stateFile_.isEmpty() ? QStringList() : QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
-  for (const QString& path : recent) {
-    // The name to pick by, the whole path to tell two apart.
-    QAction* action = recentMenu_->addAction(QFileInfo(path).fileName(), this, [this, path] { openAndReport(path); });
-    action->setToolTip(path);
-    action->setStatusTip(path);
-  }
-  if (recent.isEmpty()) recentMenu_->addAction(tr("No recent sessions"))->setEnabled(false);
-  // The logs of the sessions kept, each a file that can be opened as well.
-  if (!dataFolder_.isEmpty()) {
-    recentMenu_->addSeparator();
-    QAction* sessions = recentMenu_->addAction(tr("&Sessions Folder\u2026"), this,
-                                               [this] { chooseAndOpen(SessionLog::sessionsFolder(dataFolder_)); });
-    sessions->setObjectName(QStringLiteral("actionSessionsFolder"));
-  }
-}
-
-// The Open dialog, starting in `startIn`; the folder of the sessions kept
-// is one of its places.
-void SessionFiles::chooseAndOpen(const QString& startIn) {
-  QFileDialog dialog(window_, tr("Open Session"), startIn, sessionFilter());
-  dialog.setObjectName(QStringLiteral("openDialog"));
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  if (!dataFolder_.isEmpty()) {
-    QList<QUrl> places = dialog.sidebarUrls();
-    places.append(QUrl::fromLocalFile(SessionLog::sessionsFolder(dataFolder_)));
-    dialog.setSidebarUrls(places);
-  }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-  openAndReport(dialog.selectedFiles().constFirst());
-}
-
-// Where the file dialogs start: beside the newest session file opened or
-// saved, else in the documents folder.
-QString SessionFiles::folder() const {
-  if (!stateFile_.isEmpty()) {
-    const QStringList recent = QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
-    if (!recent.isEmpty() && QFileInfo(recent.first()).dir().exists()) return QFileInfo(recent.first()).absolutePath();
-  }
-  return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+QStringList SessionFiles::recentFiles() const {
+  return stateFile_.isEmpty() ? QStringList() : QSettings(stateFile_, QSettings::IniFormat).value(recentKey).toStringList();
 }
 
 void SessionFiles::openAndReport(const QString& path) {

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The session's files in the window: the File menu (new session, open,
-// open recent, save, export, continue a previous session), the bar that
-// offers the sessions left since the last start, dropped files, and the log
-// that keeps the session (and its plot) as it goes. Opening a file replays
-// its inputs into the session, in pieces, with a progress dialog that can
-// stop it when it takes long.
+// The session's files in the window: opening, saving, exporting, the log
+// that keeps the session (and its plot) as it goes, the sessions left
+// since the last start (offered on the bar above the console) and
+// continuing them, dropped files, and starting afresh. Opening a file or
+// continuing a session replays its inputs into the session, in pieces,
+// with a progress dialog that can stop it when it takes long. The File
+// menu that asks for these is FileMenu.
 #pragma once
 
 #include <QObject>
@@ -25,8 +26,6 @@ class KeptSession;
 }
 
 class ContinueBar;
-class QAction;
-class QMenu;
 class QMimeData;
 class QWidget;
 class Session;
@@ -39,8 +38,6 @@ class SessionFiles : public QObject {
   SessionFiles(Session& session, QWidget* window);
   ~SessionFiles() override;
 
-  // The File menu, made once.
-  QMenu* createMenu();
   // The bar above the console that offers the sessions left since the last
   // start; hidden until there is one.
   QWidget* continueBar() const;
@@ -72,9 +69,16 @@ class SessionFiles : public QObject {
   // A fresh session in this window, as a new window would start; the one
   // left is offered with the others.
   void newSession();
+  // The sessions offered, as last looked for; looking again.
+  const std::vector<PreviousSessions::Ended>& offered() const { return offered_.all(); }
+  void findOffered();
   // Whether a start continues the newest ended session without asking.
   bool continuesAtStart() const;
   void setContinuesAtStart(bool continues);
+  // The session files opened or saved last, newest first.
+  QStringList recentFiles() const;
+  // Where the window keeps its state; empty until keepIn().
+  QString dataFolder() const { return dataFolder_; }
   // Opens a file the user chose (a dialog, Open Recent, a drop, the command
   // line), and says so when it cannot; nothing for an empty path.
   void openAndReport(const QString& path);
@@ -89,6 +93,8 @@ class SessionFiles : public QObject {
   // Dropped files: whether any is a session file, and opening each.
   bool accepts(const QMimeData* mime) const;
   void openDropped(const QMimeData* mime);
+  // Says what went wrong, over the window.
+  void report(const QString& message);
 
  signals:
   // Whether everything so far is in the session's log (false while a full
@@ -96,18 +102,14 @@ class SessionFiles : public QObject {
   void logKept(bool kept);
   // An action of the menu or the bar is done: typing goes on in the input.
   void finished();
+  // Whether any ended session is offered now.
+  void offeredChanged(bool any);
+  void continuesAtStartChanged(bool continues);
 
  private:
-  // The sessions offered, looked for again.
-  void findOffered();
-  void fillContinueMenu();
   frontend::Session::Piece replay(std::size_t from);
   void startLog();
   void rememberRecent(const QString& path);
-  void fillRecentMenu();
-  QString folder() const;
-  void chooseAndOpen(const QString& startIn);
-  void report(const QString& message);
 
   Session& session_;
   QWidget* window_;
@@ -122,7 +124,4 @@ class SessionFiles : public QObject {
   std::size_t takenBefore_ = 0;
   qint64 progressDelay_ = 500;
   ContinueBar* continueBar_;
-  QMenu* continueMenu_ = nullptr;
-  QAction* continueAtStart_ = nullptr;
-  QMenu* recentMenu_ = nullptr;
 };

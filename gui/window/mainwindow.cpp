@@ -22,6 +22,7 @@
 #include "gui/help/manual.h"
 #include "gui/input/inputline.h"
 #include "gui/keypad/keyeffects.h"
+#include "gui/session/filemenu.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfiles.h"
 #include "gui/session/sessionlog.h"
@@ -153,7 +154,7 @@ void MainWindow::createMenus() {
   previousPane->setObjectName(QStringLiteral("actionPreviousPane"));
   previousPane->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
 
-  QMenu* fileMenu = files_->createMenu();
+  QMenu* fileMenu = (new FileMenu(*files_, this))->create();
   fileMenu->addSeparator();
   // Closed as a click on the window's close button closes it.
   QAction* quit = fileMenu->addAction(tr("&Quit"), this, &QWidget::close);

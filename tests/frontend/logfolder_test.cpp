@@ -54,6 +54,22 @@ TEST_F(LogFolderTest, OffersWhatNoWindowHolds) {
   }
 }
 
+// Two sessions started in the same moment get logs of their own.
+TEST_F(LogFolderTest, NamesTakenAreNotTakenAgain) {
+  LogFolder sameName((folder / "sessions").string(), [] { return std::string("session-1.calc"); });
+  {
+    SessionKeeper first(sameName);
+    ASSERT_TRUE(first.start());
+    ASSERT_TRUE(first.append("1\n# 1\n"));
+  }
+  SessionKeeper second(sameName);
+  ASSERT_TRUE(second.start());
+  EXPECT_EQ(second.id(), "session-1-2.calc");
+  const auto ended = SessionKeeper::ended(sameName);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].id, "session-1.calc");
+}
+
 #ifndef _WIN32
 // A disk that fills up: each append is whole or absent, so the log never
 // holds a torn line; what could not be written is written first once

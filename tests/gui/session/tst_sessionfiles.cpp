@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: MIT
+// The session's files and the File menu, each on its own, without the
+// window: opening and saving, the sessions left offered and continued, and
+// the menu following the setting and the sessions it offers.
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include "gui/session/filemenu.h"
+#include "gui/session/session.h"
+#include "gui/session/sessionfiles.h"
+
+namespace {
+
+QStringList inputsOf(const Session& session) {
+  QStringList inputs;
+  for (const frontend::Entry& entry : session.transcript()) inputs << QString::fromStdString(entry.input);
+  return inputs;
+}
+
+}  // namespace
+
+class TestSessionFiles : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void savedSessionOpensAgain() {
+    QTemporaryDir folder;
+    QWidget window;
+    Session session;
+    SessionFiles files(session, &window);
+    files.keepIn(folder.path(), folder.filePath(QStringLiteral("state.ini")));
+    session.evaluate(QStringLiteral("a = 2"));
+    session.evaluate(QStringLiteral("a \u00d7 3"));
+    const QString saved = folder.filePath(QStringLiteral("saved.calc"));
+    QCOMPARE(files.saveSession(saved), QString());
+    QCOMPARE(files.recentFiles(), QStringList{saved});
+
+    Session other;
+    SessionFiles opening(other, &window);
+    QCOMPARE(opening.openSession(saved), QString());
+    QCOMPARE(inputsOf(other), QStringList({"a = 2", "a * 3"}));
+    QCOMPARE(QString::fromStdString(other.transcript()[1].output), QStringLiteral("6"));
+  }
+
+  // A session kept in a folder is offered there once its files have gone,
+  // and continued by the next, which then holds all of it.
+  void aSessionLeftIsContinued() {
+    QTemporaryDir folder;
+    QWidget window;
+    {
+      Session first;
+      SessionFiles files(first, &window);
+      files.keepIn(folder.path(), {});
+      first.evaluate(QStringLiteral("kept = 1"));
+      first.evaluate(QStringLiteral("kept + 1"));
+    }
+    Session next;
+    SessionFiles files(next, &window);
+    files.keepIn(folder.path(), {});
+    QCOMPARE(files.offered().size(), std::size_t(1));
+    const QString log = files.previousSession();
+    QCOMPARE(files.continueSession(log), QString());
+    QCOMPARE(inputsOf(next), QStringList({"kept = 1", "kept + 1"}));
+    QVERIFY(!QFile::exists(log));
+    QVERIFY(files.previousSessions().isEmpty());
+  }
+
+  void theMenuFollowsTheFiles() {
+    QTemporaryDir folder;
+    QWidget window;
+    {
+      Session first;
+      SessionFiles files(first, &window);
+      files.keepIn(folder.path(), {});
+      first.evaluate(QStringLiteral("a & b"));
+    }
+    Session session;
+    SessionFiles files(session, &window);
+    FileMenu menu(files, &window);
+    QMenu* file = menu.create();
+    auto* atStart = file->findChild<QAction*>(QStringLiteral("actionContinueAtStart"));
+    QVERIFY(atStart != nullptr && !atStart->isChecked());
+    QVERIFY(!file->findChild<QAction*>(QStringLiteral("actionContinue"))->isEnabled());
+    files.keepIn(folder.path(), folder.filePath(QStringLiteral("state.ini")));
+    QVERIFY(file->findChild<QAction*>(QStringLiteral("actionContinue"))->isEnabled());
+    atStart->trigger();
+    QVERIFY(files.continuesAtStart());
+    files.setContinuesAtStart(false);
+    QVERIFY(!atStart->isChecked());
+    // Each session offered, its "&" kept from being taken for a key.
+    auto* offered = file->findChild<QMenu*>(QStringLiteral("menuContinue"));
+    QMetaObject::invokeMethod(offered, "aboutToShow");
+    QCOMPARE(offered->actions().size(), 1);
+    QVERIFY(offered->actions().first()->text().endsWith(QStringLiteral("1 input: a && b")));
+  }
+};
+
+QTEST_MAIN(TestSessionFiles)
+#include "tst_sessionfiles.moc"
