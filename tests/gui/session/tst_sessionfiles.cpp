@@ -21,6 +21,15 @@ QStringList inputsOf(const Session& session) {
   return inputs;
 }
 
+// Runs the inputs in a session kept in `folder`, and ends it.
+void leaveASession(const QString& folder, const QStringList& inputs) {
+  QWidget window;
+  Session session;
+  SessionFiles files(session, &window);
+  files.keepIn(folder, {});
+  for (const QString& input : inputs) session.evaluate(input);
+}
+
 }  // namespace
 
 class TestSessionFiles : public QObject {
@@ -50,14 +59,8 @@ class TestSessionFiles : public QObject {
   // and continued by the next, which then holds all of it.
   void aSessionLeftIsContinued() {
     QTemporaryDir folder;
+    leaveASession(folder.path(), {QStringLiteral("kept = 1"), QStringLiteral("kept + 1")});
     QWidget window;
-    {
-      Session first;
-      SessionFiles files(first, &window);
-      files.keepIn(folder.path(), {});
-      first.evaluate(QStringLiteral("kept = 1"));
-      first.evaluate(QStringLiteral("kept + 1"));
-    }
     Session next;
     SessionFiles files(next, &window);
     files.keepIn(folder.path(), {});
@@ -71,13 +74,8 @@ class TestSessionFiles : public QObject {
 
   void theMenuFollowsTheFiles() {
     QTemporaryDir folder;
+    leaveASession(folder.path(), {QStringLiteral("a & b")});
     QWidget window;
-    {
-      Session first;
-      SessionFiles files(first, &window);
-      files.keepIn(folder.path(), {});
-      first.evaluate(QStringLiteral("a & b"));
-    }
     Session session;
     SessionFiles files(session, &window);
     FileMenu menu(files, &window);
