@@ -140,12 +140,13 @@ QString SessionFiles::openSession(const QString& path) {
   // a Continue reads them.
   const bool ownLog = !dataFolder_.isEmpty() && QFileInfo(path).absolutePath() ==
                                                     QFileInfo(SessionLog::sessionsFolder(dataFolder_)).absoluteFilePath();
+  std::unique_ptr<QProgressDialog> progress = progressWhileReading(path);
   sessionfile::Read read = sessionfile::read(path, ownLog ? sessionfile::Source::Log : sessionfile::Source::File);
   if (!read.error.isEmpty()) return read.error;
   const QString name = QFileInfo(path).fileName();
   kept_->beginOpen({std::move(read.inputs), std::move(read.plot), {}}, name.toStdString(),
                    tr("Opened %1").arg(name).toStdString());
-  kept_->replayEnded(replay(0));
+  kept_->replayEnded(replay(std::move(progress)));
   if (kept_->replayedPlot()) session_.loadPlot(*kept_->replayedPlot());
   rememberRecent(path);
   return {};
@@ -161,6 +162,7 @@ QString SessionFiles::continueSession(const QString& log) {
   const std::string id = QFileInfo(log).fileName().toStdString();
   const bool goingOn = kept_->stoppedContinue() == id;
   const QString mark = tr("Continued the session of %1").arg(PreviousSessions::whenText(QFileInfo(log).lastModified()));
+  std::unique_ptr<QProgressDialog> progress = progressWhileReading(log);
   using Why = frontend::KeptSession::Refusal::Why;
   switch (const frontend::KeptSession::Refusal refusal = kept_->beginContinue(id, mark.toStdString()); refusal.why) {
     case Why::None: break;
@@ -173,7 +175,7 @@ QString SessionFiles::continueSession(const QString& log) {
     case Why::Unreadable: return QString::fromStdString(refusal.text);
   }
   if (!goingOn) takenBefore_ = 0;
-  const frontend::Session::Piece ended = replay(0);
+  const frontend::Session::Piece ended = replay(std::move(progress));
   kept_->replayEnded(ended);
   if (kept_->replayedPlot()) session_.loadPlot(*kept_->replayedPlot());
   if (!ended.complete) {
@@ -188,27 +190,43 @@ QString SessionFiles::continueSession(const QString& log) {
   return {};
 }
 
+// The progress of opening a session, with Stop. The window takes no
+// input meanwhile: an input typed in between would run in the middle of
+// the file's.
+std::unique_ptr<QProgressDialog> SessionFiles::progressDialog() const {
+  auto progress =
+      std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0, 0, window_);
+  progress->setObjectName(QStringLiteral("replayProgress"));
+  progress->setWindowModality(Qt::WindowModal);
+  progress->setMinimumDuration(0);
+  return progress;
+}
+
+// A file that takes longer to read than the progress delay shows its
+// progress (busy, until the inputs run) before it is read.
+std::unique_ptr<QProgressDialog> SessionFiles::progressWhileReading(const QString& path) const {
+  // About what reads and parses within the half second.
+  constexpr qint64 readQuickly = 8 << 20;
+  if (QFileInfo(path).size() < readQuickly) return nullptr;
+  std::unique_ptr<QProgressDialog> progress = progressDialog();
+  progress->setValue(0);
+  QCoreApplication::processEvents();
+  return progress;
+}
+
 // Runs the replay begun, piece by piece, each shown at once. A replay
-// that takes long shows its progress and can be stopped between two
-// pieces; the progress counts from input `from`. Returns its last piece.
-frontend::Session::Piece SessionFiles::replay(std::size_t from) {
+// that takes long shows its progress (in `progress` when one shows
+// already) and can be stopped between two pieces. Returns its last piece.
+frontend::Session::Piece SessionFiles::replay(std::unique_ptr<QProgressDialog> progress) {
   QElapsedTimer running;
   running.start();
-  std::unique_ptr<QProgressDialog> progress;
   for (;;) {
     const frontend::Session::Piece piece = session_.replay();
     if (piece.ended) return piece;
-    if (!progress && running.elapsed() >= progressDelay_) {
-      progress = std::make_unique<QProgressDialog>(tr("Opening the session\u2026"), tr("Stop"), 0,
-                                                   int(piece.total - from), window_);
-      progress->setObjectName(QStringLiteral("replayProgress"));
-      // The window takes no input meanwhile: an input typed in between
-      // would run in the middle of the file's.
-      progress->setWindowModality(Qt::WindowModal);
-      progress->setMinimumDuration(0);
-    }
+    if (!progress && running.elapsed() >= progressDelay_) progress = progressDialog();
     if (progress) {
-      progress->setValue(int(piece.done - from));
+      progress->setMaximum(int(piece.total));
+      progress->setValue(int(piece.done));
       QCoreApplication::processEvents();
       if (progress->wasCanceled()) session_.stop();
     }

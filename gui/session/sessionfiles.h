@@ -27,6 +27,7 @@ class KeptSession;
 
 class ContinueBar;
 class QMimeData;
+class QProgressDialog;
 class QWidget;
 class Session;
 
@@ -107,7 +108,9 @@ class SessionFiles : public QObject {
   void continuesAtStartChanged(bool continues);
 
  private:
-  frontend::Session::Piece replay(std::size_t from);
+  std::unique_ptr<QProgressDialog> progressDialog() const;
+  std::unique_ptr<QProgressDialog> progressWhileReading(const QString& path) const;
+  frontend::Session::Piece replay(std::unique_ptr<QProgressDialog> progress = nullptr);
   void startLog();
   void rememberRecent(const QString& path);
 

@@ -3,12 +3,17 @@
 // window: opening and saving, the sessions left offered and continued, and
 // the menu following the setting and the sessions it offers.
 #include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProgressDialog>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
+#include "frontend/sessionfile.h"
 #include "gui/session/filemenu.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfiles.h"
@@ -20,6 +25,22 @@ QStringList inputsOf(const Session& session) {
   for (const frontend::Entry& entry : session.transcript()) inputs << QString::fromStdString(entry.input);
   return inputs;
 }
+
+// When a progress dialog first showed, on `clock`.
+class ShownAt : public QObject {
+ public:
+  explicit ShownAt(const QElapsedTimer& clock) : clock_(clock) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (at < 0 && event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr) {
+      at = clock_.elapsed();
+    }
+    return false;
+  }
+  qint64 at = -1;
+
+ private:
+  const QElapsedTimer& clock_;
+};
 
 // Runs the inputs in a session kept in `folder`, and ends it.
 void leaveASession(const QString& folder, const QStringList& inputs) {
@@ -70,6 +91,33 @@ class TestSessionFiles : public QObject {
     QCOMPARE(inputsOf(next), QStringList({"kept = 1", "kept + 1"}));
     QVERIFY(!QFile::exists(log));
     QVERIFY(files.previousSessions().isEmpty());
+  }
+
+  // A log that takes long to read shows the progress at once, not only
+  // once its inputs run.
+  void aLongContinueShowsItsProgressAtOnce() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
+    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
+    for (int i = 0; i < 600'000; ++i) frontend::sessionfile::appendEntry(text, "n = " + std::to_string(i), std::to_string(i));
+    QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(text.data(), qint64(text.size()));
+    log.close();
+    QVERIFY(log.size() > 8 << 20);
+    QWidget window;
+    Session session;
+    SessionFiles files(session, &window);
+    files.keepIn(folder.path(), {});
+    QElapsedTimer clock;
+    ShownAt shown(clock);
+    qApp->installEventFilter(&shown);
+    clock.start();
+    QCOMPARE(files.continueSession(log.fileName()), QString());
+    qApp->removeEventFilter(&shown);
+    QVERIFY(shown.at >= 0);
+    QVERIFY2(shown.at < 500, qPrintable(QString::number(shown.at)));
+    QCOMPARE(session.transcript().size(), std::size_t(600'000));
   }
 
   void theMenuFollowsTheFiles() {
