@@ -168,6 +168,23 @@ Box leastHiding(const std::vector<Box>& candidates, const std::vector<Point>& po
 
 }  // namespace
 
+Box plotArea(const Box& bounds, double labelWidth, double lineHeight) {
+  const double left = labelWidth + 8;
+  return {bounds.left + left, bounds.top + 8, std::max(10.0, bounds.width - left - 12),
+          std::max(10.0, bounds.height - 2 * lineHeight - 18)};
+}
+
+int xTicksWanted(double width) { return std::max(3, int(width / 90)); }
+int yTicksWanted(double height) { return std::max(3, int(height / 45)); }
+
+Size legendSize(double labelWidth, double rowHeight, std::size_t curves) {
+  return {labelWidth + 34, rowHeight * double(curves) + 6};
+}
+
+Size readoutSize(double textWidth, double lineHeight, std::size_t lines) {
+  return {textWidth + 12, lineHeight * double(lines) + 8};
+}
+
 Box legendBox(const Box& area, double width, double height, const std::vector<Point>& curves) {
   constexpr double inset = 6;
   const double left = area.left + inset;

@@ -73,6 +73,26 @@ struct Box {
   bool contains(Point p) const { return p.x >= left && p.x <= left + width && p.y >= top && p.y <= top + height; }
 };
 
+// The figure's layout, the same in every front end. A curve is sampled at
+// this many points across the range.
+inline constexpr int samples = 1000;
+// The plot's area inside `bounds`: room on the left for y labels as wide
+// as `labelWidth` (the width of "-0.00000"), and under it for two rows of
+// x labels `lineHeight` high (at a deep zoom they take turns).
+Box plotArea(const Box& bounds, double labelWidth, double lineHeight);
+// How many ticks an axis of that many pixels wants.
+int xTicksWanted(double width);
+int yTicksWanted(double height);
+// The size of a legend whose longest label is `labelWidth` wide, with a
+// row `rowHeight` high for each of `curves` (the swatch left of each
+// label), and of a read-out of `lines` lines, the longest `textWidth` wide.
+struct Size {
+  double width;
+  double height;
+};
+Size legendSize(double labelWidth, double rowHeight, std::size_t curves);
+Size readoutSize(double textWidth, double lineHeight, std::size_t lines);
+
 // Where a legend `width` by `height` goes in the plot `area`: the corner,
 // or else the middle of an edge, that hides the fewest of the curves'
 // points (in pixels); top right when none hides any.

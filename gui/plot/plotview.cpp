@@ -19,6 +19,8 @@
 
 namespace {
 
+QRectF toRect(const plot::Box& box) { return QRectF(box.left, box.top, box.width, box.height); }
+
 // A number as the console shows it.
 QString shown(double x) { return QString::fromStdString(script::formatNumber(x)); }
 
@@ -74,8 +76,8 @@ void PlotView::fitY() {
 }
 
 std::vector<double> PlotView::sampledXs() const {
-  std::vector<double> xs(samples);
-  for (int i = 0; i < samples; ++i) xs[std::size_t(i)] = plot::along(left_, right_, double(i) / (samples - 1));
+  std::vector<double> xs(plot::samples);
+  for (int i = 0; i < plot::samples; ++i) xs[std::size_t(i)] = plot::along(left_, right_, double(i) / (plot::samples - 1));
   return xs;
 }
 
@@ -150,10 +152,8 @@ void PlotView::describe() {
 
 QRectF PlotView::plotArea(const QRect& bounds) const {
   const QFontMetrics metrics(font());
-  const int labels = metrics.horizontalAdvance(QStringLiteral("-0.00000")) + 8;
-  // Two rows of x labels under the plot: at a deep zoom they take turns.
-  return QRectF(bounds.left() + labels, bounds.top() + 8, std::max(10, bounds.width() - labels - 12),
-                std::max(10, bounds.height() - 2 * metrics.height() - 18));
+  return toRect(plot::plotArea({double(bounds.left()), double(bounds.top()), double(bounds.width()), double(bounds.height())},
+                               metrics.horizontalAdvance(QStringLiteral("-0.00000")), metrics.height()));
 }
 
 void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) const {
@@ -172,9 +172,9 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
   axis.setAlpha(150);
   const QFontMetrics metrics(font());
 
-  const plot::Ticks xTicks = plot::fittingTicks(left_, right_, area.width(), std::max(3, int(area.width() / 90)),
+  const plot::Ticks xTicks = plot::fittingTicks(left_, right_, area.width(), plot::xTicksWanted(area.width()),
                                                 [&](double x) { return double(metrics.horizontalAdvance(shown(x))); });
-  const plot::Ticks yTicks = plot::fittingTicks(bottom_, top_, area.height(), std::max(3, int(area.height() / 45)),
+  const plot::Ticks yTicks = plot::fittingTicks(bottom_, top_, area.height(), plot::yTicksWanted(area.height()),
                                                 [&](double) { return double(metrics.height()); });
   painter.setPen(QPen(grid, 1));
   for (const double x : xTicks.values) painter.drawLine(QPointF(toX(x), area.top()), QPointF(toX(x), area.bottom()));
@@ -204,7 +204,6 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
     }
   }
   const plot::Box plotBox{area.left(), area.top(), area.width(), area.height()};
-  const auto toRect = [](const plot::Box& box) { return QRectF(box.left, box.top, box.width, box.height); };
 
   painter.save();
   painter.setClipRect(area);
@@ -229,8 +228,8 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
     int legendWidth = 0;
     for (const Curve& curve : curves_) legendWidth = std::max(legendWidth, metrics.horizontalAdvance(curve.label));
     const double rowHeight = metrics.height() + 2;
-    const QRectF legend =
-        toRect(plot::legendBox(plotBox, legendWidth + 34, rowHeight * double(curves_.size()) + 6, drawn));
+    const plot::Size size = plot::legendSize(legendWidth, rowHeight, curves_.size());
+    const QRectF legend = toRect(plot::legendBox(plotBox, size.width, size.height, drawn));
     QColor back = palette().color(QPalette::Base);
     back.setAlpha(220);
     painter.fillRect(legend, back);
@@ -261,9 +260,9 @@ void PlotView::paint(QPainter& painter, const QRect& bounds, bool withHover) con
     for (const QString& row : lines) boxWidth = std::max(boxWidth, metrics.horizontalAdvance(row));
     // Beside the pointer, where it hides the least of the curves; over the
     // axis labels if the plot itself has no room beside the pointer.
-    const double boxHeight = metrics.height() * double(lines.size()) + 8;
+    const plot::Size size = plot::readoutSize(boxWidth, metrics.height(), std::size_t(lines.size()));
     const plot::Box whole{double(bounds.left()), double(bounds.top()), double(bounds.width()), double(bounds.height())};
-    const QRectF box = toRect(plot::readoutBox(whole, {hover_->x(), hover_->y()}, boxWidth + 12, boxHeight, drawn));
+    const QRectF box = toRect(plot::readoutBox(whole, {hover_->x(), hover_->y()}, size.width, size.height, drawn));
     QColor back = palette().color(QPalette::Base);
     back.setAlpha(200);
     painter.fillRect(box, back);

@@ -22,9 +22,6 @@ class PlotView : public QWidget {
   Q_OBJECT
 
  public:
-  // How many points each curve is evaluated at across the view.
-  static constexpr int samples = 1000;
-
   // Evaluates curve `curve` at each of `xs`: its y, or NaN where it gives
   // no number.
   using Sampler = std::function<std::vector<double>(int curve, const std::vector<double>& xs)>;

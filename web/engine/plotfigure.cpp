@@ -18,8 +18,6 @@
 namespace web {
 namespace {
 
-// Samples across the range, as many as the window takes.
-constexpr int samples = 1000;
 constexpr double noNumber = std::numeric_limits<double>::quiet_NaN();
 
 // A pixel coordinate with one decimal, whatever the locale.
@@ -58,8 +56,8 @@ std::string plotFigure(script::Interpreter& interpreter, const frontend::session
   const double left = *from;
   const double right = *to;
   const std::string variable = script::toSource(plot.variable);
-  std::vector<double> xs(samples);
-  for (int i = 0; i < samples; ++i) xs[std::size_t(i)] = plot::along(left, right, double(i) / (samples - 1));
+  std::vector<double> xs(plot::samples);
+  for (int i = 0; i < plot::samples; ++i) xs[std::size_t(i)] = plot::along(left, right, double(i) / (plot::samples - 1));
 
   std::vector<Curve> curves;
   for (std::size_t i = 0; i < plot.curves.size(); ++i) {
@@ -108,9 +106,7 @@ std::string plotFigure(script::Interpreter& interpreter, const frontend::session
   }
 
   // The area inside the axes' labels, as the window lays it out.
-  const double labels = size.charWidth * 8 + 8;
-  const plot::Box area{labels, 8, std::max(10.0, size.width - labels - 12),
-                       std::max(10.0, size.height - 2 * size.lineHeight - 18)};
+  const plot::Box area = plot::plotArea({0, 0, size.width, size.height}, size.charWidth * 8, size.lineHeight);
   const auto toX = [&](double x) { return area.left + plot::fractionOf(x, left, right) * area.width; };
   const auto toY = [&](double y) { return area.top + area.height - plot::fractionOf(y, bottom, top) * area.height; };
   json.key("error").string("");
@@ -119,10 +115,10 @@ std::string plotFigure(script::Interpreter& interpreter, const frontend::session
   json.key("width").raw(pixel(area.width)).key("height").raw(pixel(area.height)).endObject();
 
   const auto label = [](double x) { return script::formatNumber(x); };
-  const plot::Ticks xTicks = plot::fittingTicks(left, right, area.width, std::max(3, int(area.width / 90)), [&](double x) {
+  const plot::Ticks xTicks = plot::fittingTicks(left, right, area.width, plot::xTicksWanted(area.width), [&](double x) {
     return size.charWidth * double(label(x).size());
   });
-  const plot::Ticks yTicks = plot::fittingTicks(bottom, top, area.height, std::max(3, int(area.height / 45)),
+  const plot::Ticks yTicks = plot::fittingTicks(bottom, top, area.height, plot::yTicksWanted(area.height),
                                                 [&](double) { return size.lineHeight; });
   json.key("x").beginArray();
   for (std::size_t i = 0; i < xTicks.values.size(); ++i) {
@@ -157,7 +153,8 @@ std::string plotFigure(script::Interpreter& interpreter, const frontend::session
   double legendWidth = 0;
   for (const Curve& curve : curves) legendWidth = std::max(legendWidth, size.charWidth * double(curve.label.size()));
   const double rowHeight = size.lineHeight + 2;
-  const plot::Box legend = plot::legendBox(area, legendWidth + 34, rowHeight * double(curves.size()) + 6, drawn);
+  const plot::Size legendSize = plot::legendSize(legendWidth, rowHeight, curves.size());
+  const plot::Box legend = plot::legendBox(area, legendSize.width, legendSize.height, drawn);
   json.key("legend").beginObject();
   json.key("left").raw(pixel(legend.left)).key("top").raw(pixel(legend.top));
   json.key("width").raw(pixel(legend.width)).key("height").raw(pixel(legend.height)).endObject();
