@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
-// What the page calls: plain C functions over the one session of the page.
-// Texts travel through two buffers in the module's memory: the page writes
-// a call's text (UTF-8) into the input buffer, and reads its answer (UTF-8
-// text or JSON) from the output buffer. Numbers for plots travel as arrays
-// of doubles. Nothing thrown gets out: the engine catches what a line
-// raises, and anything else ends the call with an empty answer.
+// What the page calls: plain C functions over the one session of the page,
+// by one convention. The page writes a call's texts (UTF-8) into the
+// input buffer, each after its length (4 bytes, little-endian), the last
+// followed by an end mark (0xFFFFFFFF); the answer (UTF-8 text, or JSON
+// for anything structured) is in the output buffer, whose place and size
+// the output view (two 4-byte words) tells after every call. Numbers for
+// plots travel as arrays of doubles. Nothing thrown gets out: the engine
+// catches what a line raises, and anything else ends the call with an
+// empty answer.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,9 +56,35 @@ frontend::HistoryWalk& history() {
 
 std::string input;
 std::string output;
+// Where the output is: its place and size, for the page to read.
+std::uint32_t outputView[2] = {0, 0};
 std::vector<double> xs;
 std::vector<double> ys;
-std::vector<std::uint32_t> lengths;
+
+constexpr std::uint32_t endMark = 0xFFFFFFFF;
+
+// The texts in the input buffer, in order; as many as are whole before
+// the end mark.
+std::vector<std::string_view> texts() {
+  std::vector<std::string_view> found;
+  const std::string_view all = input;
+  std::size_t at = 0;
+  while (at + 4 <= all.size()) {
+    const auto byte = [&](std::size_t i) { return std::uint32_t(static_cast<unsigned char>(all[at + i])); };
+    const std::uint32_t length = byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24;
+    at += 4;
+    if (length == endMark || length > all.size() - at) break;
+    found.push_back(all.substr(at, length));
+    at += length;
+  }
+  return found;
+}
+
+// The input's first text, or nothing.
+std::string_view text() {
+  const std::vector<std::string_view> all = texts();
+  return all.empty() ? std::string_view() : all.front();
+}
 
 void write(web::Json& json, const frontend::Entry& entry) {
   json.beginObject()
@@ -75,14 +105,6 @@ std::string entriesFrom(std::size_t first) {
   return json.take();
 }
 
-// The input buffer cut at `split` bytes (clamped): two texts in one call.
-// (Three travel with their lengths in the lengths buffer.)
-std::pair<std::string_view, std::string_view> twoTexts(std::size_t split) {
-  const std::string_view all = input;
-  split = std::min(split, all.size());
-  return {all.substr(0, split), all.substr(split)};
-}
-
 std::string plotJson(const frontend::sessionfile::Plot& plot) {
   web::Json json;
   json.beginObject().key("variable").string(plot.variable).key("from").string(plot.from).key("to").string(plot.to);
@@ -94,12 +116,20 @@ std::string plotJson(const frontend::sessionfile::Plot& plot) {
   return json.take();
 }
 
+void tellOutput() {
+  outputView[0] = std::uint32_t(reinterpret_cast<std::uintptr_t>(output.data()));
+  outputView[1] = std::uint32_t(output.size());
+}
+
 template <class Body>
 auto guarded(Body body, decltype(body()) failed) noexcept {
   try {
-    return body();
+    auto answer = body();
+    tellOutput();
+    return answer;
   } catch (...) {
     output.clear();
+    tellOutput();
     return failed;
   }
 }
@@ -147,16 +177,17 @@ void writeBegun(const frontend::KeptSession::Refusal& refusal) {
 
 extern "C" {
 
+// Room for a call's texts, `size` bytes with their lengths and end mark.
 EMSCRIPTEN_KEEPALIVE char* brantel_input(std::size_t size) {
   return guarded(
       [&] {
-        input.resize(size);
+        input.assign(size, '\0');
         return input.data();
       },
       static_cast<char*>(nullptr));
 }
-EMSCRIPTEN_KEEPALIVE const char* brantel_output() { return output.data(); }
-EMSCRIPTEN_KEEPALIVE std::size_t brantel_output_size() { return output.size(); }
+// Where the output view is: the output's place, then its size.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* brantel_output_view() { return outputView; }
 EMSCRIPTEN_KEEPALIVE double* brantel_xs(std::size_t count) {
   return guarded(
       [&] {
@@ -165,29 +196,31 @@ EMSCRIPTEN_KEEPALIVE double* brantel_xs(std::size_t count) {
       },
       static_cast<double*>(nullptr));
 }
-EMSCRIPTEN_KEEPALIVE std::uint32_t* brantel_lengths(std::size_t count) {
-  return guarded(
-      [&] {
-        lengths.assign(count, 0);
-        return lengths.data();
-      },
-      static_cast<std::uint32_t*>(nullptr));
-}
-
-// Runs the input as a typed line and keeps it in the session's log: the
-// output is its entry. Returns 1 when exit or quit ran, plus 4 when the
-// storage refused the log's write; 2 (and no entry) while a file replays.
-EMSCRIPTEN_KEEPALIVE int brantel_run() {
-  return guarded(
+// Runs the input's text as a typed line, keeps it in the session's log
+// and adds it to the history: everything the page shows of a typed line,
+// in one call. The output is {"entry" (null, nothing run, while a file
+// replays), "quit", "kept" (false when the storage refused the log's
+// write), "saved" (whether the history keeps it between sessions),
+// "total" (the entries now)}.
+EMSCRIPTEN_KEEPALIVE void brantel_run() {
+  guarded(
       [] {
-        output.clear();
-        const frontend::Entry* entry = session().run(input);
-        if (entry == nullptr) return 2;
+        const std::string_view typed = text();
         web::Json json;
-        write(json, *entry);
-        output = json.take();
-        const bool logged = kept().keep(session().transcript().size() - 1);
-        return (session().quitting() ? 1 : 0) | (logged ? 0 : 4);
+        json.beginObject().key("entry");
+        const frontend::Entry* entry = session().run(typed);
+        if (entry == nullptr) {
+          json.raw("null");
+        } else {
+          write(json, *entry);
+          const bool logged = kept().keep(session().transcript().size() - 1);
+          const bool added = history().add(typed);
+          json.key("quit").boolean(session().quitting()).key("kept").boolean(logged);
+          json.key("saved").boolean(added && frontend::HistoryWalk::saved(typed));
+        }
+        json.key("total").number(session().transcript().size());
+        output = json.endObject().take();
+        return 0;
       },
       0);
 }
@@ -197,7 +230,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_preview() {
   guarded(
       [] {
         output.clear();
-        if (const auto outcome = session().preview(input)) {
+        if (const auto outcome = session().preview(text())) {
           web::Json json;
           json.beginObject()
               .key("shown").string(script::latin1ToUtf8(outcome->shown()))
@@ -216,7 +249,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_complete() {
   guarded(
       [] {
         std::string prefix;
-        const std::vector<frontend::Offer> offers = session().offersBefore(input, prefix);
+        const std::vector<frontend::Offer> offers = session().offersBefore(text(), prefix);
         web::Json json;
         json.beginObject().key("prefix").string(prefix).key("offers").beginArray();
         for (const frontend::Offer& offer : offers) {
@@ -234,7 +267,7 @@ EMSCRIPTEN_KEEPALIVE void brantel_complete() {
 EMSCRIPTEN_KEEPALIVE void brantel_rows() {
   guarded(
       [] {
-        output = rowsJson(web::rowsOf(session(), input));
+        output = rowsJson(web::rowsOf(session(), text()));
         return 0;
       },
       0);
@@ -246,42 +279,37 @@ EMSCRIPTEN_KEEPALIVE void brantel_rows() {
 EMSCRIPTEN_KEEPALIVE void brantel_filtered_rows() {
   guarded(
       [] {
-        output = rowsJson(web::filteredRowsOf(session(), input));
+        output = rowsJson(web::filteredRowsOf(session(), text()));
         return 0;
       },
       0);
 }
 
-// The curve in the input's first `split` bytes, its variable in the rest,
-// at each of the xs: the ys (NaN without a number); the output is the
-// first failure's text.
-EMSCRIPTEN_KEEPALIVE const double* brantel_sample(std::size_t split) {
+// The curve in the input's first text, its variable in the second, at
+// each of the xs: the ys (NaN without a number); the output is the first
+// failure's text.
+EMSCRIPTEN_KEEPALIVE const double* brantel_sample() {
   return guarded(
       [&] {
-        const auto [expression, variable] = twoTexts(split);
-        ys = web::sampleOf(session(), expression, variable, xs, output);
+        const std::vector<std::string_view> all = texts();
+        if (all.size() != 2) throw std::invalid_argument("a curve and its variable");
+        ys = web::sampleOf(session(), all[0], all[1], xs, output);
         return static_cast<const double*>(ys.data());
       },
       static_cast<const double*>(nullptr));
 }
 
-// The plot kept with the session, as the input's lines: the variable, the
+// The plot kept with the session, as the input's texts: the variable, the
 // two ends, then each curve's expression and colour. Returns 0 when the
 // storage refused the log's write.
 EMSCRIPTEN_KEEPALIVE int brantel_set_plot() {
   return guarded(
       [] {
-        std::vector<std::string_view> lines;
-        std::string_view rest = input;
-        for (std::size_t feed = rest.find('\n'); feed != std::string_view::npos; feed = rest.find('\n')) {
-          lines.push_back(rest.substr(0, feed));
-          rest.remove_prefix(feed + 1);
-        }
-        lines.push_back(rest);
-        if (lines.size() < 3) return 1;
-        frontend::sessionfile::Plot plot{std::string(lines[0]), std::string(lines[1]), std::string(lines[2]), {}};
-        for (std::size_t i = 3; i + 1 < lines.size(); i += 2) {
-          plot.curves.push_back({std::string(lines[i]), std::string(lines[i + 1])});
+        const std::vector<std::string_view> all = texts();
+        if (all.size() < 3) return 1;
+        frontend::sessionfile::Plot plot{std::string(all[0]), std::string(all[1]), std::string(all[2]), {}};
+        for (std::size_t i = 3; i + 1 < all.size(); i += 2) {
+          plot.curves.push_back({std::string(all[i]), std::string(all[i + 1])});
         }
         session().setPlot(plot);
         return kept().keepPlot() ? 1 : 0;
@@ -293,7 +321,7 @@ EMSCRIPTEN_KEEPALIVE int brantel_set_plot() {
 EMSCRIPTEN_KEEPALIVE void brantel_summary() {
   guarded(
       [] {
-        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(input);
+        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(text());
         web::Json json;
         json.beginObject().key("inputs").number(summary.inputs);
         json.key("first").string(summary.first).key("last").string(summary.last);
@@ -312,15 +340,14 @@ EMSCRIPTEN_KEEPALIVE void brantel_describe_ended(int year, int month, int day, i
   guarded(
       [&] {
         output.clear();
-        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) return 0;
-        const std::string_view all = input;
+        const std::vector<std::string_view> all = texts();
+        if (all.size() != 3) return 0;
         const std::string when = frontend::whenText({year, month, day, hour, minute},
-                                                    {nowYear, nowMonth, nowDay, nowHour, nowMinute},
-                                                    all.substr(lengths[0], lengths[1]));
-        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(all.substr(0, lengths[0]));
+                                                    {nowYear, nowMonth, nowDay, nowHour, nowMinute}, all[1]);
+        const frontend::sessionfile::Summary summary = frontend::sessionfile::summarize(all[0]);
         web::Json json;
         json.beginObject().key("inputs").number(summary.inputs).key("when").string(when);
-        json.key("description").string(frontend::describeEnded(when, summary, all.substr(lengths[0] + lengths[1])));
+        json.key("description").string(frontend::describeEnded(when, summary, all[2]));
         output = json.endObject().take();
         return 0;
       },
@@ -374,10 +401,9 @@ EMSCRIPTEN_KEEPALIVE void brantel_open() {
   guarded(
       [&] {
         output.clear();
-        if (lengths.size() != 3 || std::size_t(lengths[0]) + lengths[1] + lengths[2] != input.size()) return 0;
-        const std::string_view all = input;
-        writeBegun(kept().beginOpen(all.substr(0, lengths[0]), all.substr(lengths[0], lengths[1]),
-                                    all.substr(lengths[0] + lengths[1])));
+        const std::vector<std::string_view> all = texts();
+        if (all.size() != 3) return 0;
+        writeBegun(kept().beginOpen(all[0], all[1], all[2]));
         return 0;
       },
       0);
@@ -390,9 +416,9 @@ EMSCRIPTEN_KEEPALIVE void brantel_continue() {
   guarded(
       [&] {
         output.clear();
-        if (lengths.size() != 2 || std::size_t(lengths[0]) + lengths[1] != input.size()) return 0;
-        const std::string_view all = input;
-        writeBegun(kept().beginContinue(std::string(all.substr(0, lengths[0])), all.substr(lengths[0])));
+        const std::vector<std::string_view> all = texts();
+        if (all.size() != 2) return 0;
+        writeBegun(kept().beginContinue(std::string(all[0]), all[1]));
         return 0;
       },
       0);
@@ -501,22 +527,12 @@ EMSCRIPTEN_KEEPALIVE int brantel_restart(int evenIfUnkept) {
       1);
 }
 
-// The history. Adding returns 1 when the input became an entry, plus 2
-// when it is short enough to be kept between sessions.
-EMSCRIPTEN_KEEPALIVE int brantel_history_add() {
-  return guarded(
-      [] {
-        const bool kept = history().add(input);
-        return (kept ? 1 : 0) | (kept && frontend::HistoryWalk::saved(input) ? 2 : 0);
-      },
-      0);
-}
 // Walks from the input (what the line holds now); the output is the text
 // to show.
 EMSCRIPTEN_KEEPALIVE void brantel_history_older() {
   guarded(
       [] {
-        output = history().older(input);
+        output = history().older(text());
         return 0;
       },
       0);
@@ -524,23 +540,17 @@ EMSCRIPTEN_KEEPALIVE void brantel_history_older() {
 EMSCRIPTEN_KEEPALIVE void brantel_history_newer() {
   guarded(
       [] {
-        output = history().newer(input);
+        output = history().newer(text());
         return 0;
       },
       0);
 }
-// Entries kept between sessions, oldest first: the input holds them one
-// after the other, their byte lengths in the lengths buffer.
+// Entries kept between sessions, oldest first: the input's texts.
 EMSCRIPTEN_KEEPALIVE void brantel_history_load() {
   guarded(
       [] {
         std::vector<std::string> entries;
-        std::size_t at = 0;
-        for (const std::uint32_t length : lengths) {
-          if (length > input.size() - at) break;
-          entries.emplace_back(input, at, length);
-          at += length;
-        }
+        for (const std::string_view entry : texts()) entries.emplace_back(entry);
         history().prepend(std::move(entries));
         return 0;
       },

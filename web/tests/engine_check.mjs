@@ -61,10 +61,10 @@ test('completion offers names and members with what they are', async () => {
 test('the history walks as the window does', async () => {
   const engine = await load();
   engine.historyLoad(['old 1', 'old\n2']);
-  assert.deepEqual(engine.historyAdd('1+1'), { kept: true, saved: true });
-  assert.deepEqual(engine.historyAdd('1+1'), { kept: false, saved: false });
-  assert.deepEqual(engine.historyAdd('9'.repeat(10_001)), { kept: true, saved: false });
-  engine.historyAdd('last');
+  assert.equal(engine.run('1+1').saved, true);
+  assert.equal(engine.run('1+1').saved, false, 'the same input again');
+  assert.equal(engine.run('9'.repeat(10_001)).saved, false, 'too long to keep between visits');
+  engine.run('last');
   assert.equal(engine.historyOlder('draft'), 'last');
   engine.historyOlder('last');
   assert.equal(engine.historyOlder(''), '1+1');

@@ -44,6 +44,19 @@ export class ConsoleView {
     if (atBottom || entries.length > 0) this.element.scrollTop = this.element.scrollHeight;
   }
 
+  // A typed line's entry, the session's `total`th: shown as it came, or,
+  // should the console lag behind, with what it lacks.
+  added(entry, total) {
+    if (total !== this.count + 1 || this.element.querySelector('.progress')) {
+      this.update();
+      return;
+    }
+    this.element.append(this.entryElement(entry));
+    this.count = total;
+    this.trim();
+    this.element.scrollTop = this.element.scrollHeight;
+  }
+
   // A line under the entries telling how far a long task is, or none.
   progress(text) {
     let line = this.element.querySelector('.progress');

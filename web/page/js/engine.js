@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The engine in its WebAssembly module, called as plain functions: texts
-// go in and come out as UTF-8 through the module's two buffers (see
-// web/engine/exports.cpp), structured answers as JSON.
+// go in as UTF-8 through the module's input buffer, each after its length,
+// and answers come out through its output buffer, structured ones as JSON
+// (see web/engine/exports.cpp).
 import createEngine from '../brantel-engine.js';
 
 const encoder = new TextEncoder();
@@ -34,20 +35,22 @@ export class Engine {
 
   constructor(module) {
     this.module = module;
+    // Where the module tells the output's place and size after each call.
+    this.outputView = module._brantel_output_view() >>> 2;
   }
 
-  // Writes texts (or bytes) one after the other into the input buffer;
-  // returns the byte length of each. Texts are encoded straight into the
-  // module's memory, in room for their longest encoding, then the buffer
-  // is cut to what they took.
+  // Writes the texts (or bytes) of a call into the input buffer, each after
+  // its length, then the end mark: encoded straight into the module's
+  // memory, in room for their longest encoding.
   put(...texts) {
-    const most = texts.reduce((sum, text) => sum + (typeof text === 'string' ? 3 * text.length : text.length), 0);
+    const most = texts.reduce((sum, text) => sum + 4 + (typeof text === 'string' ? 3 * text.length : text.length), 4);
     const at = this.module._brantel_input(most);
     if (at === 0) throw new Error('The engine has no memory left for this text.');
-    const lengths = [];
+    const memory = this.module.HEAPU8;
+    const view = new DataView(memory.buffer);
     let offset = at;
     for (const text of texts) {
-      const room = this.module.HEAPU8.subarray(offset, at + most);
+      const room = memory.subarray(offset + 4, at + most);
       let written;
       if (typeof text === 'string') {
         written = encoder.encodeInto(text, room).written;
@@ -55,16 +58,15 @@ export class Engine {
         room.set(text);
         written = text.length;
       }
-      lengths.push(written);
-      offset += written;
+      view.setUint32(offset, written, true);
+      offset += 4 + written;
     }
-    this.module._brantel_input(offset - at);
-    return lengths;
+    view.setUint32(offset, 0xffffffff, true);
   }
 
   output() {
-    const at = this.module._brantel_output();
-    return decoder.decode(this.module.HEAPU8.subarray(at, at + this.module._brantel_output_size()));
+    const [at, size] = this.module.HEAPU32.subarray(this.outputView, this.outputView + 2);
+    return decoder.decode(this.module.HEAPU8.subarray(at, at + size));
   }
 
   json() {
@@ -72,12 +74,14 @@ export class Engine {
     return text === '' ? null : JSON.parse(text);
   }
 
-  // Runs a typed line and keeps it in the session's log: {entry, quit,
-  // kept}; the entry is null, nothing run, while a file replays.
+  // Runs a typed line, keeps it in the session's log and adds it to the
+  // history: {entry (null, nothing run, while a file replays), quit, kept
+  // (false when the storage refused the log's write), saved (whether the
+  // history keeps it between visits), total (the entries now)}.
   run(typed) {
     this.put(typed);
-    const bits = this.module._brantel_run();
-    return { entry: this.json(), quit: (bits & 1) !== 0, kept: (bits & 4) === 0 };
+    this.module._brantel_run();
+    return this.json() ?? { entry: null, total: this.entryCount() };
   }
 
   // What the line would show: {shown, failed}, or null.
@@ -114,8 +118,8 @@ export class Engine {
   sample(expression, variable, xs) {
     const at = this.module._brantel_xs(xs.length);
     new Float64Array(this.module.HEAPF64.buffer, at, xs.length).set(xs);
-    const [split] = this.put(expression, variable);
-    const ys = this.module._brantel_sample(split);
+    this.put(expression, variable);
+    const ys = this.module._brantel_sample();
     const values = ys === 0 ? new Float64Array(xs.length).fill(NaN)
       : new Float64Array(this.module.HEAPF64.buffer, ys, xs.length).slice();
     return { ys: values, error: this.output() };
@@ -126,7 +130,7 @@ export class Engine {
   setPlot(plot) {
     const lines = [plot.variable, plot.from, plot.to];
     for (const curve of plot.curves) lines.push(curve.expression, curve.color ?? '');
-    this.put(lines.map((line) => line.replace(/[\r\n]+/g, ' ')).join('\n'));
+    this.put(...lines.map((line) => line.replace(/[\r\n]+/g, ' ')));
     return this.module._brantel_set_plot() === 1;
   }
 
@@ -167,9 +171,7 @@ export class Engine {
     const when = new Date(ended);
     const date = when.toLocaleDateString([], { dateStyle: 'short' });
     const separator = (1_000_000).toLocaleString().match(/\D+/)?.[0] ?? '';
-    const lengths = this.put(text, date, separator);
-    const at = this.module._brantel_lengths(3);
-    new Uint32Array(this.module.HEAPU32.buffer, at, 3).set(lengths);
+    this.put(text, date, separator);
     const local = (d) => [d.getFullYear(), d.getMonth() + 1, d.getDate(), d.getHours(), d.getMinutes()];
     this.module._brantel_describe_ended(...local(when), ...local(now));
     return this.json() ?? { inputs: 0, when: '', description: '' };
@@ -179,9 +181,7 @@ export class Engine {
   // which replay() then runs piece by piece: {refusal, why, plot}.
   // Refused while another replays.
   open(file, name, mark) {
-    const lengths = this.put(file, name, mark);
-    const at = this.module._brantel_lengths(3);
-    new Uint32Array(this.module.HEAPU32.buffer, at, 3).set(lengths);
+    this.put(file, name, mark);
     this.module._brantel_open();
     return this.json() ?? { refusal: 'The file cannot be read.', why: 'unreadable', plot: null };
   }
@@ -189,9 +189,7 @@ export class Engine {
   // Begins to continue the ended session `id`, whose lock this tab holds:
   // {refusal, why ('', 'replaying', 'gone', 'held' or 'unreadable'), plot}.
   continueSession(id, mark) {
-    const lengths = this.put(id, mark);
-    const at = this.module._brantel_lengths(2);
-    new Uint32Array(this.module.HEAPU32.buffer, at, 2).set(lengths);
+    this.put(id, mark);
     this.module._brantel_continue();
     return this.json() ?? { refusal: 'That session cannot be read.', why: 'unreadable', plot: null };
   }
@@ -260,13 +258,7 @@ export class Engine {
     return { done: answer === 0, refusal: answer === 1 ? this.output() : '', unkept: answer === 2 };
   }
 
-  // The history: add returns {kept, saved}.
-  historyAdd(input) {
-    this.put(input);
-    const bits = this.module._brantel_history_add();
-    return { kept: (bits & 1) !== 0, saved: (bits & 2) !== 0 };
-  }
-
+  // The history (a typed line is added by run()).
   historyOlder(current) {
     this.put(current);
     this.module._brantel_history_older();
@@ -281,9 +273,7 @@ export class Engine {
 
   // Entries kept from earlier sessions, oldest first.
   historyLoad(entries) {
-    const lengths = this.put(...entries);
-    const at = this.module._brantel_lengths(lengths.length);
-    new Uint32Array(this.module.HEAPU32.buffer, at, lengths.length).set(lengths);
+    this.put(...entries);
     this.module._brantel_history_load();
   }
 

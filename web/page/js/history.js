@@ -24,10 +24,10 @@ export class HistoryStore {
     this.engine.historyLoad(entries);
   }
 
-  // Adds a typed input; false when it should have been kept but the
-  // storage refused it.
-  add(input) {
-    const { saved } = this.engine.historyAdd(input);
+  // Keeps a typed input that the engine's history added (run() adds it)
+  // when it is to be `saved` between visits; false when the storage
+  // refused it.
+  keep(input, saved) {
     if (!saved) return true;
     const stored = put(prefix + newKeyPart(), input);
     this.known += 1;

@@ -127,7 +127,7 @@ export class InputLine {
   }
 
   showPreview() {
-    const shown = this.engine.preview(this.input.value);
+    const shown = this.input.value === '' ? null : this.engine.preview(this.input.value);
     this.preview.textContent = shown ? `= ${shownText(shown.shown)}` : '';
     this.preview.classList.toggle('failed', Boolean(shown?.failed));
   }

@@ -78,13 +78,15 @@ class Page {
   // Runs a typed line: its entry on the console, announced, kept. The
   // engine runs nothing while a file replays: the line keeps its text.
   evaluate(text) {
-    const { entry, quit, kept } = this.engine.run(text);
+    const { entry, quit, kept, saved, total } = this.engine.run(text);
     if (!entry) return false;
-    if (!this.history.add(text)) {
+    if (!this.history.keep(text, saved)) {
       this.trouble('Inputs are not saved to the history (is the browser\'s storage full?); this tab keeps them.');
     }
     if (!kept) this.trouble(notKept);
-    this.show();
+    this.console.added(entry, total);
+    this.variables?.refresh();
+    this.plot?.draw();
     this.announce(entry);
     if (quit) this.end();
     return true;
