@@ -556,6 +556,8 @@ EMSCRIPTEN_KEEPALIVE void brantel_history_load() {
       },
       0);
 }
+// The largest file opened as a session, in bytes.
+EMSCRIPTEN_KEEPALIVE std::size_t brantel_largest_file() { return frontend::sessionfile::largestFile; }
 EMSCRIPTEN_KEEPALIVE std::size_t brantel_history_capacity() { return frontend::HistoryWalk::capacity; }
 
 }  // extern "C"

@@ -277,6 +277,11 @@ export class Engine {
     this.module._brantel_history_load();
   }
 
+  // The largest file opened as a session, in bytes.
+  get largestFile() {
+    return this.module._brantel_largest_file();
+  }
+
   get historyCapacity() {
     return this.module._brantel_history_capacity();
   }

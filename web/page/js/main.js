@@ -22,8 +22,6 @@ const nextTask = () => (globalThis.scheduler?.yield ? globalThis.scheduler.yield
 // the console tells how far it is at most this often.
 const toldEvery = 250;
 const panelsKey = 'brantel.panels';
-// As large as a session file may be (the engine refuses larger ones).
-const largestFile = 16 * 1024 * 1024;
 
 const notKept = 'The session is not kept in this browser (its storage is full): save it to keep it.';
 
@@ -235,7 +233,7 @@ class Page {
   async openFile(file) {
     // One byte past the largest session file is enough to refuse a larger
     // one.
-    const bytes = new Uint8Array(await file.slice(0, largestFile + 1).arrayBuffer());
+    const bytes = new Uint8Array(await file.slice(0, this.engine.largestFile + 1).arrayBuffer());
     await this.openSession(bytes, file.name);
   }
 
