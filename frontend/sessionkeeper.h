@@ -28,6 +28,8 @@ class LogStore {
     std::string id;
     // When it was last written, in the store's own units: only compared.
     std::int64_t modified = 0;
+    // How long it is, in bytes or characters: only asked whether it holds
+    // more than the first line.
     std::int64_t size = 0;
   };
   class Lock {

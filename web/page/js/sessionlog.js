@@ -71,7 +71,9 @@ export class LogStore {
       ids.add(rest.slice(0, rest.lastIndexOf('.')));
     }
     const logs = [...ids].map((id) => {
-      const size = this.pieces(id).reduce((sum, key) => sum + new TextEncoder().encode(get(key) ?? '').length, 0);
+      // In characters, not bytes: the keeper asks only whether a log holds
+      // more than its first line.
+      const size = this.pieces(id).reduce((sum, key) => sum + (get(key)?.length ?? 0), 0);
       return { id, size, modified: this.endedAt(id) };
     });
     logs.sort((a, b) => b.modified - a.modified);
