@@ -42,7 +42,7 @@ SessionFiles::SessionFiles(Session& session, QWidget* window)
       session_(session),
       window_(window),
       kept_(std::make_unique<frontend::KeptSession>(session.core(), nullptr)),
-      continueBar_(new ContinueBar) {
+      continueBar_(new ContinueBar(window)) {
   connect(continueBar_, &ContinueBar::continueClicked, this, [this] { continueAndReport(previousSession()); });
   connect(continueBar_, &ContinueBar::dismissed, this, &SessionFiles::finished);
   // Each input goes into the log as soon as it is shown.

@@ -130,17 +130,18 @@ class Page {
   }
 
   newSession() {
-    let answer = this.engine.restart();
-    if (answer.refusal !== '') {
-      this.trouble(answer.refusal);
-      return;
-    }
     // What the storage refused is kept in this tab only: starting afresh
-    // would lose it.
+    // would lose it. (The storage may refuse after the engine wrote.)
+    let answer = this.store.refused ? { refusal: '', unkept: true } : this.engine.restart();
     if (answer.unkept) {
       if (!window.confirm('Part of this session is not kept in this browser (is its storage full?). '
         + 'Start a new session all the same, and lose that part unless you save the session first?')) return;
       answer = this.engine.restart(true);
+      if (answer.done) this.store.resume();
+    }
+    if (answer.refusal !== '') {
+      this.trouble(answer.refusal);
+      return;
     }
     this.plot?.reset();
     this.loadedPlot = null;
@@ -275,6 +276,8 @@ class Page {
       this.trouble('Another tab is continuing that session.');
       return;
     }
+    // As it is now: another tab may have continued it since it was offered.
+    await this.store.refresh();
     const mark = `Continued the session of ${session.when}`;
     const begun = this.engine.continueSession(session.id, mark);
     if (begun.why !== '') {
@@ -321,9 +324,10 @@ class Page {
 
 async function start() {
   try {
-    const store = new LogStore();
-    const engine = await Engine.load({ logStore: store });
-    const page = new Page(engine, store);
+    let page = null;
+    const store = new LogStore((text) => page?.trouble(text));
+    const [engine] = await Promise.all([Engine.load({ logStore: store }), store.open()]);
+    page = new Page(engine, store);
     window.brantelPage = page;
     $('loading').hidden = true;
     page.console.update();

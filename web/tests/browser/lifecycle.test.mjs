@@ -15,7 +15,9 @@ const context = withBrowser();
 const waitForReplay = 'A session is being opened: wait until all its inputs have run.';
 const inputs = 60_000;
 
-// An ended session's log as a closed tab leaves it, stored under `id`.
+// An ended session's log, as an earlier version of the page left it in
+// the local storage (the next start moves it into the database), stored
+// under `id`.
 function seed(page, count, id) {
   return page.evaluate((n, key) => {
     const lines = ['#!/usr/bin/env -S brantel-calc-cli -f'];
@@ -26,15 +28,18 @@ function seed(page, count, id) {
 
 // Every log in the storage, summed up by the engine: [{id, inputs, first, last}].
 function logsHeld(page) {
-  return page.evaluate(() => {
-    const texts = new Map();
-    for (const key of Object.keys(localStorage).filter((k) => k.startsWith('brantel.log.')).sort()) {
-      const id = key.slice('brantel.log.'.length, key.lastIndexOf('.'));
-      texts.set(id, (texts.get(id) ?? '') + localStorage.getItem(key));
-    }
-    return [...texts].map(([id, text]) => ({ id, ...window.brantelPage.engine.summary(text) }));
+  return page.evaluate(async () => {
+    const { store, engine } = window.brantelPage;
+    await store.refresh();
+    return [...store.logs.keys()].map((id) => ({ id, ...engine.summary(store.read(id)) }));
   });
 }
+
+// Whether the seeded session is gone from the storage (and, for the
+// second, no replay runs).
+const seededGone = () => ![...window.brantelPage.store.logs.keys()].some((id) => id.endsWith('.seeded'));
+const seededGoneAndIdle = () => ![...window.brantelPage.store.logs.keys()].some((id) => id.endsWith('.seeded'))
+  && !window.brantelPage.engine.replaying();
 
 // A tab with the ended session offered; without the scheduler's yield
 // when `noYield`, as in browsers that lack it.
@@ -88,19 +93,25 @@ test('nothing the user does while a session is continued loses any of it', async
           await new Promise((resume) => setTimeout(resume, delay));
           await act(page, file);
           // The continued log goes once another holds all of it.
-          await page.waitForFunction(() => !Object.keys(localStorage).some((key) => key.includes('.seeded.'))
-            && !window.brantelPage.engine.replaying(), { timeout: 60_000 });
+          await page.waitForFunction(seededGoneAndIdle, { timeout: 60_000 });
           const refused = await page.$eval('#trouble', (note, text) => note.textContent === text, waitForReplay);
           if (refused) {
             ++refusals;
             assert.equal(await page.evaluate(() => window.brantelPage.engine.entryCount()), inputs, what);
           }
-          // Every input is kept, in order, in one log.
-          const whole = (await logsHeld(page)).filter((log) => log.first === 'a=0');
+          // Every input is kept, in order, in one log, with the other
+          // file's before or after them when it opened before the
+          // Continue began or after it ended.
+          const whole = (await logsHeld(page)).filter((log) => log.inputs >= inputs);
           assert.equal(whole.length, 1, what);
           const [log] = whole;
-          assert.ok(log.last === `a=${inputs - 1}` || (!refused && log.last === 'b = 1'), what);
-          assert.equal(log.inputs, log.last === 'b = 1' ? inputs + 1 : inputs, what);
+          const ends = `${log.first} … ${log.last}`;
+          if (refused || name === 'New Session') {
+            assert.deepEqual([log.inputs, ends], [inputs, `a=0 … a=${inputs - 1}`], what);
+          } else {
+            assert.ok([`a=0 … a=${inputs - 1}`, 'a=0 … b = 1', `b = 1 … a=${inputs - 1}`].includes(ends), `${what}: ${ends}`);
+            assert.equal(log.inputs, ends === `a=0 … a=${inputs - 1}` ? inputs : inputs + 1, what);
+          }
           assert.deepEqual(page.errors, [], what);
           await profile.close();
         }
@@ -145,10 +156,36 @@ test('a stopped Continue keeps what ran here and leaves the rest to continue', a
   await page.click('#continueButton');
   await page.waitForFunction((n) => !window.brantelPage.engine.replaying()
     && window.brantelPage.engine.entryCount() === n, {}, inputs + 1);
-  await page.waitForFunction(() => !Object.keys(localStorage).some((key) => key.includes('.seeded.')));
+  await page.waitForFunction(seededGone);
   const [whole] = await logsHeld(page);
   assert.deepEqual([whole.inputs, whole.first, whole.last], [inputs + 1, 'a=0', `a=${inputs - 1}`]);
   await profile.close();
+});
+
+// The browser's database takes what its local storage could not (a few
+// MB): a session of the size the window keeps.
+test('a session of many megabytes is kept and offered after a reload', async () => {
+  const folder = await mkdtemp(join(tmpdir(), 'brantel-large-'));
+  const file = join(folder, 'large.calc');
+  const padding = '0'.repeat(100);
+  await writeFile(file, Array.from({ length: 100_000 }, (_, i) => `v = ${i} + 0*${padding}\n`).join(''));
+  try {
+    const profile = await newProfile(context);
+    const page = await openPage(context, { profile });
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#openFile')]);
+    await chooser.accept([file]);
+    await page.waitForFunction(() => window.brantelPage.engine.entryCount() === 100_000 && !window.brantelPage.engine.replaying(),
+      { timeout: 60_000 });
+    await page.evaluate(() => window.brantelPage.store.writing);
+    assert.equal(await page.$eval('#trouble', (note) => note.hidden), true, 'nothing refused');
+    await page.reload();
+    await ready(page);
+    await page.waitForSelector('#continueBar:not([hidden])');
+    assert.match(await page.$eval('#continueText', (element) => element.textContent), /— 100,000 inputs: v = 0 \+ 0\*0/);
+    await profile.close();
+  } finally {
+    await rm(folder, { recursive: true, force: true });
+  }
 });
 
 test('a log is offered by what it holds, even without the note beside it', async () => {
@@ -156,9 +193,11 @@ test('a log is offered by what it holds, even without the note beside it', async
   const page = await openPage(context, { profile });
   await enter(page, 'kept = 1');
   await enter(page, 'kept + 1');
-  // As if the storage had refused the note while taking the log.
-  await page.evaluate(() => {
-    for (const key of Object.keys(localStorage)) if (key.startsWith('brantel.about.')) localStorage.removeItem(key);
+  // As if the storage had lost the note of when it was written.
+  await page.evaluate(async () => {
+    const { store } = window.brantelPage;
+    store.write(['abouts'], (transaction) => transaction.objectStore('abouts').clear());
+    await store.writing;
   });
   await page.close();
   const next = await openPage(context, { profile });
@@ -171,21 +210,12 @@ test('a log is offered by what it holds, even without the note beside it', async
   await profile.close();
 });
 
-test('New Session asks before it drops what the full storage did not take', async () => {
+test('New Session asks before it drops what the storage did not take', async () => {
   const profile = await newProfile(context);
   const page = await openPage(context, { profile });
   await enter(page, 'first = 1');
-  // The storage filled to the brim by something else of the same site.
-  await page.evaluate(() => {
-    let chunk = 'x'.repeat(1 << 20);
-    for (let i = 0; chunk.length > 0; ++i) {
-      try {
-        localStorage.setItem(`filler.${i}`, chunk);
-      } catch {
-        chunk = chunk.slice(0, chunk.length >> 1);
-      }
-    }
-  });
+  // The storage refuses from now on, as a full one does.
+  await page.evaluate(() => window.brantelPage.store.db.close());
   await enter(page, 'second = 2');
   await page.waitForSelector('#trouble:not([hidden])');
   const asked = [];

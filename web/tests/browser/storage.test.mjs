@@ -77,8 +77,7 @@ test('an ended session is continued by one tab only', async () => {
   for (const tab of [first, second]) await tab.waitForSelector('#continueBar:not([hidden])');
   // The first tab is still replaying it when the second asks: held by
   // the first, it is not the second's to continue.
-  const id = await first.evaluate(() => Object.keys(localStorage).find((key) => key.startsWith('brantel.about.')
-    && !key.endsWith(window.brantelPage.engine.log().id)).slice('brantel.about.'.length));
+  const id = await first.evaluate(() => window.brantelPage.engine.ended()[0]);
   await first.evaluate((name) => new Promise((held) => {
     navigator.locks.request(name, () => new Promise((release) => {
       window.releaseHeld = release;
