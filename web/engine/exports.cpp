@@ -441,9 +441,10 @@ EMSCRIPTEN_KEEPALIVE void brantel_replay() {
       0);
 }
 
-// Starts the session's log; 0 when the storage refused it.
+// Starts the session's log, with whatever ran before; 0 when the storage
+// refused it.
 EMSCRIPTEN_KEEPALIVE int brantel_start_log() {
-  return guarded([] { return kept().start() ? 1 : 0; }, 0);
+  return guarded([] { return kept().start() && kept().keep(0) ? 1 : 0; }, 0);
 }
 
 // The session's log: the output is its id, and whether the storage holds

@@ -178,8 +178,9 @@ class MemoryStore {
 test('a tab ends, and the next continues its session through the shared keeper', async () => {
   const logStore = new MemoryStore();
   const first = await Engine.load({ wasmBinary, logStore });
-  assert.ok(first.startLog());
+  // What runs before the log starts goes into it when it does.
   first.run('a = 1');
+  assert.ok(first.startLog());
   first.run('a + 1');
   assert.ok(first.log().complete);
   // The tab is closed: its locks go.

@@ -32,7 +32,6 @@ class Page {
     this.console = new ConsoleView($('console'), engine);
     this.history = new HistoryStore(engine);
     this.history.load();
-    if (!engine.startLog()) this.trouble(notKept);
     this.input = new InputLine({
       input: $('input'), form: $('inputForm'), preview: $('preview'), list: $('completions'), engine,
       history: this.history, evaluate: (text) => this.evaluate(text), trouble: (text) => this.trouble(text),
@@ -326,7 +325,11 @@ async function start() {
   try {
     let page = null;
     const store = new LogStore((text) => page?.trouble(text));
-    const [engine] = await Promise.all([Engine.load({ logStore: store }), store.open()]);
+    // The sessions are read while the engine loads, and the page is ready
+    // without waiting for them: what is typed meanwhile goes into the log
+    // once it starts.
+    const opening = store.open();
+    const engine = await Engine.load({ logStore: store });
     page = new Page(engine, store);
     window.brantelPage = page;
     $('loading').hidden = true;
@@ -334,7 +337,11 @@ async function start() {
     page.input.input.focus();
     // Since the page was asked for: what a user waits.
     document.documentElement.dataset.ready = String(Math.round(performance.now()));
+    await opening;
+    if (!engine.startLog()) page.trouble(notKept);
     await page.offerEnded();
+    // The session kept, and the ended ones offered.
+    document.documentElement.dataset.kept = String(Math.round(performance.now()));
     // Kept for use offline, where the browser allows it.
     navigator.serviceWorker?.register('sw.js').catch(() => {});
   } catch (error) {

@@ -62,8 +62,9 @@ export async function openPage(context, { profile = null, url = context.url } = 
   return page;
 }
 
+// Ready, with the session's log started and the ended sessions offered.
 export async function ready(page) {
-  await page.waitForFunction(() => document.documentElement.dataset.ready !== undefined, { timeout: 15_000 });
+  await page.waitForFunction(() => document.documentElement.dataset.kept !== undefined, { timeout: 15_000 });
 }
 
 // Types a line into the input and presses Enter; waits for its entry.
