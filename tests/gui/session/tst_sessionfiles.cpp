@@ -7,16 +7,22 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProgressDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include "frontend/sessionfile.h"
 #include "gui/session/filemenu.h"
 #include "gui/session/session.h"
 #include "gui/session/sessionfiles.h"
+
+#ifndef Q_OS_WIN
+#include "tests/support/file_size_limit.h"
+#endif
 
 namespace {
 
@@ -119,6 +125,99 @@ class TestSessionFiles : public QObject {
     QVERIFY2(shown.at < 500, qPrintable(QString::number(shown.at)));
     QCOMPARE(session.transcript().size(), std::size_t(600'000));
   }
+
+  // A replay that takes long shows its progress and can be stopped between
+  // two inputs, however few and costly they are (each of these doubles an
+  // object); what ran stays.
+  void aLongReplayCanBeStopped() {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("long.calc")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Object o\n");
+    for (int i = 1; i <= 40; ++i) file.write("o.a" + QByteArray::number(i) + " = o\n");
+    file.close();
+    QWidget window;
+    Session session;
+    SessionFiles files(session, &window);
+    bool stopped = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      if (auto* progress = window.findChild<QProgressDialog*>(QStringLiteral("replayProgress"))) {
+        progress->cancel();
+        stopped = true;
+      }
+    });
+    poll.start();
+    QCOMPARE(files.openSession(file.fileName()), QString());
+    QVERIFY(stopped);
+    const std::size_t ran = session.transcript().size();
+    QVERIFY(ran < 41);
+    session.evaluate(QStringLiteral("o.a1.a1"));
+    QCOMPARE(QString::fromStdString(session.transcript()[ran].output),
+             QStringLiteral("near line %1: Variable is undefined").arg(ran + 1));
+  }
+
+  // Two windows asked to continue one session: the first takes it, the
+  // second is told so and keeps its own session as it was.
+  void oneWindowContinuesASessionAtATime() {
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
+    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
+    for (int i = 0; i < 5'000; ++i) frontend::sessionfile::appendEntry(text, "n = " + std::to_string(i), std::to_string(i));
+    QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
+    QVERIFY(log.open(QIODevice::WriteOnly));
+    log.write(text.data(), qint64(text.size()));
+    log.close();
+    QWidget window;
+    Session firstSession;
+    SessionFiles first(firstSession, &window);
+    first.keepIn(folder.path(), {});
+    Session secondSession;
+    SessionFiles second(secondSession, &window);
+    second.keepIn(folder.path(), {});
+    QCOMPARE(second.previousSession(), log.fileName());
+    // The second asks while the first's Continue runs.
+    first.setProgressDelay(0);
+    QString refused;
+    QTimer::singleShot(0, [&] { refused = second.continueSession(log.fileName()); });
+    QCOMPARE(first.continueSession(log.fileName()), QString());
+    QTRY_VERIFY(!refused.isEmpty());
+    QCOMPARE(refused, QStringLiteral("Another window is continuing that session."));
+    QVERIFY(secondSession.transcript().empty());
+    QCOMPARE(firstSession.transcript().size(), std::size_t(5'000));
+    QVERIFY(!QFile::exists(log.fileName()));
+  }
+
+#ifndef Q_OS_WIN
+  // Save and Export on a full disk say so and leave the file they would
+  // have replaced as it was.
+  void savingOnAFullDiskKeepsTheOldFile() {
+    QTemporaryDir folder;
+    QWidget window;
+    Session session;
+    SessionFiles files(session, &window);
+    for (int i = 0; i < 50; ++i) session.evaluate(QStringLiteral("%1 + 1").arg(i));
+    const QString path = folder.filePath(QStringLiteral("prev.calc"));
+    QCOMPARE(files.saveSession(path), QString());
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray before = saved.readAll();
+    saved.close();
+    session.evaluate(QStringLiteral("more"));
+    const QString page = folder.filePath(QStringLiteral("prev.html"));
+    QCOMPARE(files.exportSession(page), QString());
+    {
+      const FileSizeLimit full(64);
+      QVERIFY(files.saveSession(path).startsWith(QStringLiteral("prev.calc cannot be written: ")));
+      QVERIFY(files.exportSession(page).startsWith(QStringLiteral("prev.html cannot be written: ")));
+    }
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), before);
+    QVERIFY(QFileInfo(page).size() > 64);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
+  }
+#endif
 
   void theMenuFollowsTheFiles() {
     QTemporaryDir folder;

@@ -721,35 +721,6 @@ class TestMainWindow : public QObject {
     QVERIFY(third.window.sessionFiles().previousSession().isEmpty());
   }
 
-  // A replay that takes long shows its progress and can be stopped between
-  // two inputs, however few and costly they are (each of these doubles an
-  // object); what ran stays.
-  void aLongReplayCanBeStopped() {
-    QTemporaryDir folder;
-    QFile file(folder.filePath(QStringLiteral("long.calc")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("Object o\n");
-    for (int i = 1; i <= 40; ++i) file.write("o.a" + QByteArray::number(i) + " = o\n");
-    file.close();
-    Window w;
-    bool stopped = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-      if (auto* progress = w.window.findChild<QProgressDialog*>(QStringLiteral("replayProgress"))) {
-        progress->cancel();
-        stopped = true;
-      }
-    });
-    poll.start();
-    QCOMPARE(w.window.sessionFiles().openSession(file.fileName()), QString());
-    QVERIFY(stopped);
-    const QStringList lines = w.lines();
-    QVERIFY(lines.size() < 2 * 41);
-    w.enter(QStringLiteral("o.a1.a1"));
-    QCOMPARE(w.lines().last(), QStringLiteral("near line %1: Variable is undefined").arg(lines.size() / 2 + 1));
-  }
-
   // A stopped Continue leaves the previous session's log holding just the
   // rest, which Continue goes on with; what ran is this window's, with
   // whatever is typed after the Stop. Closed then, both are offered, and
@@ -1024,61 +995,7 @@ class TestMainWindow : public QObject {
     QVERIFY(next.lines().last() != next.lines().at(next.lines().size() - 3));
   }
 
-  // Two windows asked to continue one session: the first takes it, the
-  // second is told so and keeps its own session as it was.
-  void oneWindowContinuesASessionAtATime() {
-    QTemporaryDir folder;
-    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
-    std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
-    for (int i = 0; i < 5'000; ++i) frontend::sessionfile::appendEntry(text, "n = " + std::to_string(i), std::to_string(i));
-    QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
-    QVERIFY(log.open(QIODevice::WriteOnly));
-    log.write(text.data(), qint64(text.size()));
-    log.close();
-    Window first;
-    first.window.setDataFolder(folder.path());
-    Window second;
-    second.window.setDataFolder(folder.path());
-    QCOMPARE(second.window.sessionFiles().previousSession(), log.fileName());
-    // The second asks while the first's Continue runs.
-    first.window.sessionFiles().setProgressDelay(0);
-    QString refused;
-    QTimer::singleShot(0, [&] { refused = second.window.sessionFiles().continueSession(log.fileName()); });
-    QCOMPARE(first.window.sessionFiles().continueSession(log.fileName()), QString());
-    QTRY_VERIFY(!refused.isEmpty());
-    QCOMPARE(refused, QStringLiteral("Another window is continuing that session."));
-    QVERIFY(second.lines().isEmpty());
-    QCOMPARE(first.lines().size(), 2 * 5'000);
-    QVERIFY(!QFile::exists(log.fileName()));
-  }
-
 #ifndef Q_OS_WIN
-  // Save and Export on a full disk say so and leave the file they would
-  // have replaced as it was.
-  void savingOnAFullDiskKeepsTheOldFile() {
-    QTemporaryDir folder;
-    Window w;
-    for (int i = 0; i < 50; ++i) w.enter(QStringLiteral("%1 + 1").arg(i));
-    const QString path = folder.filePath(QStringLiteral("prev.calc"));
-    QCOMPARE(w.window.sessionFiles().saveSession(path), QString());
-    QFile saved(path);
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    const QByteArray before = saved.readAll();
-    saved.close();
-    w.enter(QStringLiteral("more"));
-    const QString page = folder.filePath(QStringLiteral("prev.html"));
-    QCOMPARE(w.window.sessionFiles().exportSession(page), QString());
-    {
-      const FileSizeLimit full(64);
-      QVERIFY(w.window.sessionFiles().saveSession(path).startsWith(QStringLiteral("prev.calc cannot be written: ")));
-      QVERIFY(w.window.sessionFiles().exportSession(page).startsWith(QStringLiteral("prev.html cannot be written: ")));
-    }
-    QVERIFY(saved.open(QIODevice::ReadOnly));
-    QCOMPARE(saved.readAll(), before);
-    QVERIFY(QFileInfo(page).size() > 64);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 2);
-  }
-
   // Inputs that cannot go into the history file are kept in memory, and
   // the window says so once.
   void aHistoryThatCannotBeSavedIsSaidOnce() {
