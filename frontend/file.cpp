@@ -173,7 +173,7 @@ void sweepAsides(const std::string& path) {
 
 }  // namespace
 
-std::string replaceFile(const std::string& path, std::string_view bytes) {
+std::string replaceFile(const std::string& path, std::string_view bytes, bool forced) {
   const std::wstring target = wide(path);
   sweepAsides(path);
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES && !isRegularFile(path)) {
@@ -185,7 +185,7 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
   if (handle == INVALID_HANDLE_VALUE) return lastError();
   File written;
   written.handle_ = handle;
-  if (!written.writeAll(bytes) || !written.sync()) {
+  if (!written.writeAll(bytes) || (forced && !written.sync())) {
     const std::string why = lastError();
     written.close();
     DeleteFileW(aside.c_str());
@@ -329,7 +329,7 @@ void sweepAsides(const std::string& path) {
 
 }  // namespace
 
-std::string replaceFile(const std::string& path, std::string_view bytes) {
+std::string replaceFile(const std::string& path, std::string_view bytes, bool forced) {
   // Through a symbolic link its target is replaced, and the link stays.
   const std::string target = linkTarget(path);
   struct stat old {};
@@ -345,7 +345,7 @@ std::string replaceFile(const std::string& path, std::string_view bytes) {
   (void)written.tryLock();
   // The new file keeps the old one's permissions.
   if (exists) (void)::fchmod(written.fd_, old.st_mode & 07777);
-  if (!written.writeAll(bytes) || !written.sync()) {
+  if (!written.writeAll(bytes) || (forced && !written.sync())) {
     const std::string why = lastError();
     written.close();
     ::unlink(aside.c_str());

@@ -47,7 +47,7 @@ class File {
   bool sync();
 
  private:
-  friend std::string replaceFile(const std::string& path, std::string_view bytes);
+  friend std::string replaceFile(const std::string& path, std::string_view bytes, bool forced);
 
   bool writeAll(std::string_view bytes);
   bool truncate(std::int64_t size);
@@ -69,8 +69,10 @@ bool isRegularFile(const std::string& path);
 // that a failure at any step leaves the old file as it was. Only a regular
 // file is replaced; through a symbolic link, its target is (on POSIX
 // systems), and the link stays. What earlier replacements killed part-way
-// left beside the file goes. Returns why it failed, or nothing.
-std::string replaceFile(const std::string& path, std::string_view bytes);
+// left beside the file goes. Returns why it failed, or nothing. Unless
+// `forced`, the new file is not forced onto the disk first (for a note
+// whose loss in a power cut costs nothing but time).
+std::string replaceFile(const std::string& path, std::string_view bytes, bool forced = true);
 
 // The system's text for the last failure of a file operation.
 std::string lastError();

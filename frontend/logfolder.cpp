@@ -98,8 +98,10 @@ void LogFolder::remove(const std::string& id) {
 
 std::optional<std::string> LogFolder::note(const std::string& id) { return contents(noteOf(path(id))); }
 
+// A note lost in a power cut leaves a copied part offered twice, no input
+// lost: it is not forced onto the disk, which would hold up every Continue.
 bool LogFolder::writeNote(const std::string& id, std::string_view text) {
-  return replaceFile(noteOf(path(id)), text).empty();
+  return replaceFile(noteOf(path(id)), text, false).empty();
 }
 
 void LogFolder::removeNote(const std::string& id) {

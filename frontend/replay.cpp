@@ -22,7 +22,7 @@ Entry replayInput(script::Interpreter& interpreter, const sessionfile::Recorded&
   }
   quitRan = false;
   const script::Outcome outcome = script::evaluateLine(interpreter, source);
-  Entry entry = entryOf(recorded.input, source, outcome);
+  Entry entry = entryOf(source, outcome);
   if (recorded.output && !sameOutcome(outcome, *recorded.output)) entry.note = "was: " + *recorded.output;
   if (quitRan) entry.note = "exit and quit are not run from a file";
   return entry;

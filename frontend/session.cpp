@@ -48,7 +48,9 @@ std::unique_ptr<script::Interpreter> Session::restart() {
 const Entry* Session::run(std::string_view typed) {
   if (state_ != State::Idle) return nullptr;
   const std::string source = script::toSource(typed);
-  transcript_.add(entryOf(typed, source, script::evaluateLine(*interpreter_, source)));
+  Entry entry = entryOf(source, script::evaluateLine(*interpreter_, source));
+  std::string lost = lostText(typed, entry.input);
+  transcript_.add(std::move(entry), std::move(lost));
   return &transcript_[transcript_.size() - 1];
 }
 
@@ -115,7 +117,10 @@ Session::Piece Session::replay(std::size_t most) {
     const auto started = std::chrono::steady_clock::now();
     const std::size_t last = replayed_ + std::min(waiting_.size() - replayed_, most);
     while (replayed_ < last) {
-      transcript_.add(replayInput(*interpreter_, waiting_[replayed_++], quitWhileReplaying_));
+      const sessionfile::Recorded& recorded = waiting_[replayed_++];
+      Entry entry = replayInput(*interpreter_, recorded, quitWhileReplaying_);
+      std::string lost = entry.skipped ? std::string() : lostText(recorded.input, entry.input);
+      transcript_.add(std::move(entry), std::move(lost));
       if (std::chrono::steady_clock::now() - started >= pieceTime) break;
     }
   }

@@ -149,7 +149,7 @@ std::string fileText(const Transcript& transcript) {
 std::string entriesText(const Transcript& transcript, std::size_t first) {
   std::string text;
   for (std::size_t i = first; i < transcript.size(); ++i) {
-    if (!transcript[i].skipped) appendEntry(text, transcript[i].kept(), transcript[i].output);
+    if (!transcript[i].skipped) appendEntry(text, transcript.kept(i), transcript[i].output);
   }
   return text;
 }

@@ -79,10 +79,15 @@ bool SessionKeeper::start() {
 
 bool SessionKeeper::append(std::string_view text) {
   if (!started()) return false;
-  unwritten_ += text;
   size_ += text.size();
-  // Written at once, so that a kill right after loses nothing.
-  if (!unwritten_.empty() && store_.append(id_, unwritten_)) unwritten_.clear();
+  // Written at once, so that a kill right after loses nothing; after what
+  // the store refused before.
+  if (unwritten_.empty()) {
+    if (!text.empty() && !store_.append(id_, text)) unwritten_ = text;
+  } else {
+    unwritten_ += text;
+    if (store_.append(id_, unwritten_)) unwritten_.clear();
+  }
   finish();
   return complete();
 }

@@ -20,14 +20,11 @@ Entry entryOf(std::string_view source, const script::Outcome& outcome) {
   return {script::latin1ToUtf8(source), withoutLineFeed(script::latin1ToUtf8(outcome.shown())), outcome.failed};
 }
 
-Entry entryOf(std::string_view typed, std::string_view source, const script::Outcome& outcome) {
-  Entry entry = entryOf(source, outcome);
+std::string lostText(std::string_view typed, std::string_view input) {
   // Latin-1 shows what it lacks as "?"; the typographic symbols that the
   // language spells otherwise are no loss.
-  if (source.find('?') != std::string_view::npos && entry.input != script::rewriteSymbols(typed)) {
-    entry.typed = typed;
-  }
-  return entry;
+  if (input.find('?') == std::string_view::npos || input == script::rewriteSymbols(typed)) return {};
+  return std::string(typed);
 }
 
 bool sameOutcome(const script::Outcome& now, std::string_view recorded) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,19 +29,16 @@ struct Entry {
   // Not run (exit or quit in a replayed file): shown with its note alone,
   // and never written to a session file.
   bool skipped = false;
-  // The input as typed or read, where `input` lost part of it (a character
-  // that the engine's Latin-1 has not, shown as "?"): files keep this.
-  std::string typed = {};
-  // What a session file keeps of the input.
-  const std::string& kept() const { return typed.empty() ? input : typed; }
 };
 
 // The entry of an input that ran: `source` is the engine's text of the
 // input (without its line feed), `outcome` what evaluating it gave.
 Entry entryOf(std::string_view source, const script::Outcome& outcome);
-// The same for an input typed or read as `typed` (UTF-8), which the entry
-// keeps where the engine's text of it lost part of it.
-Entry entryOf(std::string_view typed, std::string_view source, const script::Outcome& outcome);
+// What a file keeps of an input typed or read as `typed` (UTF-8) whose
+// entry shows `input`: the typed text where the engine's text lost part of
+// it (a character that its Latin-1 has not, shown as "?"), else nothing
+// (the entry's input is kept).
+std::string lostText(std::string_view typed, std::string_view input);
 
 // Whether replaying an input that gave `now` shows what a session file
 // recorded for it (UTF-8). A failure compares by its message: the line
@@ -57,7 +55,18 @@ struct Mark {
 
 class Transcript {
  public:
-  void add(Entry entry) { entries_.push_back(std::move(entry)); }
+  // Adds an entry; `typed` is what files keep of its input when that is
+  // not its input as shown (see lostText).
+  void add(Entry entry, std::string typed = {}) {
+    if (!typed.empty()) typed_.emplace(entries_.size(), std::move(typed));
+    entries_.push_back(std::move(entry));
+  }
+  // What a session file keeps of the `i`th entry's input.
+  const std::string& kept(std::size_t i) const {
+    if (typed_.empty()) return entries_[i].input;
+    const auto typed = typed_.find(i);
+    return typed == typed_.end() ? entries_[i].input : typed->second;
+  }
   void mark(std::string text) { marks_.push_back({entries_.size(), std::move(text)}); }
   const std::vector<Mark>& marks() const { return marks_; }
   // Makes room for `more` entries at once: a replay adds up to millions.
@@ -80,6 +89,9 @@ class Transcript {
  private:
   std::vector<Entry> entries_;
   std::vector<Mark> marks_;
+  // The few inputs whose shown text lost part of what was typed, by entry:
+  // kept aside, so that every other entry carries nothing for it.
+  std::map<std::size_t, std::string> typed_;
 };
 
 }  // namespace frontend

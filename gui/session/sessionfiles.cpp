@@ -140,13 +140,15 @@ QString SessionFiles::openSession(const QString& path) {
   // a Continue reads them.
   const bool ownLog = !dataFolder_.isEmpty() && QFileInfo(path).absolutePath() ==
                                                     QFileInfo(SessionLog::sessionsFolder(dataFolder_)).absoluteFilePath();
+  QElapsedTimer running;
+  running.start();
   std::unique_ptr<QProgressDialog> progress = progressWhileReading(path);
   sessionfile::Read read = sessionfile::read(path, ownLog ? sessionfile::Source::Log : sessionfile::Source::File);
   if (!read.error.isEmpty()) return read.error;
   const QString name = QFileInfo(path).fileName();
   kept_->beginOpen({std::move(read.inputs), std::move(read.plot), {}}, name.toStdString(),
                    tr("Opened %1").arg(name).toStdString());
-  kept_->replayEnded(replay(std::move(progress)));
+  kept_->replayEnded(replay(running, std::move(progress)));
   if (kept_->replayedPlot()) session_.loadPlot(*kept_->replayedPlot());
   rememberRecent(path);
   return {};
@@ -162,6 +164,8 @@ QString SessionFiles::continueSession(const QString& log) {
   const std::string id = QFileInfo(log).fileName().toStdString();
   const bool goingOn = kept_->stoppedContinue() == id;
   const QString mark = tr("Continued the session of %1").arg(PreviousSessions::whenText(QFileInfo(log).lastModified()));
+  QElapsedTimer running;
+  running.start();
   std::unique_ptr<QProgressDialog> progress = progressWhileReading(log);
   using Why = frontend::KeptSession::Refusal::Why;
   switch (const frontend::KeptSession::Refusal refusal = kept_->beginContinue(id, mark.toStdString()); refusal.why) {
@@ -175,7 +179,7 @@ QString SessionFiles::continueSession(const QString& log) {
     case Why::Unreadable: return QString::fromStdString(refusal.text);
   }
   if (!goingOn) takenBefore_ = 0;
-  const frontend::Session::Piece ended = replay(std::move(progress));
+  const frontend::Session::Piece ended = replay(running, std::move(progress));
   kept_->replayEnded(ended);
   if (kept_->replayedPlot()) session_.loadPlot(*kept_->replayedPlot());
   if (!ended.complete) {
@@ -206,7 +210,7 @@ std::unique_ptr<QProgressDialog> SessionFiles::progressDialog() const {
 // progress (busy, until the inputs run) before it is read.
 std::unique_ptr<QProgressDialog> SessionFiles::progressWhileReading(const QString& path) const {
   // About what reads and parses within the half second.
-  constexpr qint64 readQuickly = 8 << 20;
+  constexpr qint64 readQuickly = 16 << 20;
   if (QFileInfo(path).size() < readQuickly) return nullptr;
   std::unique_ptr<QProgressDialog> progress = progressDialog();
   progress->setValue(0);
@@ -215,16 +219,20 @@ std::unique_ptr<QProgressDialog> SessionFiles::progressWhileReading(const QStrin
 }
 
 // Runs the replay begun, piece by piece, each shown at once. A replay
-// that takes long shows its progress (in `progress` when one shows
-// already) and can be stopped between two pieces. Returns its last piece.
-frontend::Session::Piece SessionFiles::replay(std::unique_ptr<QProgressDialog> progress) {
-  QElapsedTimer running;
-  running.start();
+// that has taken long since `running` started (the user's command) shows
+// its progress (in `progress` when one shows already) and can be stopped
+// between two pieces. Returns its last piece.
+frontend::Session::Piece SessionFiles::replay(const QElapsedTimer& running, std::unique_ptr<QProgressDialog> progress) {
+  // The progress is told, and the window answers, this often: pieces of
+  // quick inputs come faster than a repaint is worth.
+  constexpr qint64 toldEvery = 50;
+  qint64 told = -toldEvery;
   for (;;) {
     const frontend::Session::Piece piece = session_.replay();
     if (piece.ended) return piece;
     if (!progress && running.elapsed() >= progressDelay_) progress = progressDialog();
-    if (progress) {
+    if (progress && running.elapsed() - told >= toldEvery) {
+      told = running.elapsed();
       progress->setMaximum(int(piece.total));
       progress->setValue(int(piece.done));
       QCoreApplication::processEvents();

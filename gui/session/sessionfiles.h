@@ -26,6 +26,7 @@ class KeptSession;
 }
 
 class ContinueBar;
+class QElapsedTimer;
 class QMimeData;
 class QProgressDialog;
 class QWidget;
@@ -110,7 +111,7 @@ class SessionFiles : public QObject {
  private:
   std::unique_ptr<QProgressDialog> progressDialog() const;
   std::unique_ptr<QProgressDialog> progressWhileReading(const QString& path) const;
-  frontend::Session::Piece replay(std::unique_ptr<QProgressDialog> progress = nullptr);
+  frontend::Session::Piece replay(const QElapsedTimer& running, std::unique_ptr<QProgressDialog> progress);
   void startLog();
   void rememberRecent(const QString& path);
 

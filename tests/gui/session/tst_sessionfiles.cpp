@@ -105,12 +105,12 @@ class TestSessionFiles : public QObject {
     QTemporaryDir folder;
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("sessions")));
     std::string text = std::string(frontend::sessionfile::firstLine) + '\n';
-    for (int i = 0; i < 600'000; ++i) frontend::sessionfile::appendEntry(text, "n = " + std::to_string(i), std::to_string(i));
+    for (int i = 0; i < 1'000'000; ++i) frontend::sessionfile::appendEntry(text, "n = " + std::to_string(i), std::to_string(i));
     QFile log(folder.filePath(QStringLiteral("sessions/session-1.calc")));
     QVERIFY(log.open(QIODevice::WriteOnly));
     log.write(text.data(), qint64(text.size()));
     log.close();
-    QVERIFY(log.size() > 8 << 20);
+    QVERIFY(log.size() > 16 << 20);
     QWidget window;
     Session session;
     SessionFiles files(session, &window);
@@ -123,7 +123,7 @@ class TestSessionFiles : public QObject {
     qApp->removeEventFilter(&shown);
     QVERIFY(shown.at >= 0);
     QVERIFY2(shown.at < 500, qPrintable(QString::number(shown.at)));
-    QCOMPARE(session.transcript().size(), std::size_t(600'000));
+    QCOMPARE(session.transcript().size(), std::size_t(1'000'000));
   }
 
   // A replay that takes long shows its progress and can be stopped between
