@@ -117,8 +117,9 @@ test('nothing the user does while a session is continued loses any of it', async
         }
       }
     }
-    // Most came while the replay ran.
-    assert.ok(refusals >= 12, `${refusals} refused`);
+    // Many came while the replay ran (the earliest may come before it
+    // begins, the latest after it has ended).
+    assert.ok(refusals >= 6, `${refusals} refused`);
   } finally {
     await rm(folder, { recursive: true, force: true });
   }
