@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #ifndef _WIN32
 #include <signal.h>
@@ -133,6 +134,44 @@ TEST_F(FileTest, AnAppendIsWholeOrAbsent) {
   }
   EXPECT_TRUE(file.appendWhole("4\n"));
   EXPECT_EQ(contents(path), "1\n3\n4\n");
+}
+
+// A Save killed part-way: the saved file is as it was, and what the killed
+// write left beside it goes with a later one (once nothing has written to
+// it for a while).
+TEST_F(FileTest, AReplacementKilledPartWayLosesNothing) {
+  write("the saved session\n");
+  const pid_t saving = fork();
+  ASSERT_GE(saving, 0);
+  if (saving == 0) {
+    (void)replaceFile(path, std::string(std::size_t{512} << 20, 'x'));
+    _exit(0);
+  }
+  // The file the killed write makes beside the saved one: "file.~PID-N".
+  const std::string mark = "file.~" + std::to_string(saving) + "-";
+  const auto asideFile = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (entry.path().filename().string().starts_with(mark)) return entry.path().string();
+    }
+    return std::string();
+  };
+  const auto waited = std::chrono::steady_clock::now();
+  std::string aside;
+  std::error_code missing;
+  while ((aside = asideFile()).empty() || std::filesystem::file_size(aside, missing) < (1u << 20)) {
+    if (std::chrono::steady_clock::now() - waited > std::chrono::seconds(20)) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  kill(saving, SIGKILL);
+  int status = 0;
+  waitpid(saving, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the write ended before it was killed";
+  EXPECT_EQ(contents(), "the saved session\n");
+  ASSERT_TRUE(std::filesystem::exists(aside));
+  std::filesystem::last_write_time(aside, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+  EXPECT_EQ(replaceFile(path, "saved again\n"), "");
+  EXPECT_EQ(contents(), "saved again\n");
+  EXPECT_TRUE(aloneInFolder());
 }
 
 // A holder that is killed lets go of its lock: the kernel ends it with
