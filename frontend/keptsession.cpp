@@ -41,11 +41,9 @@ KeptSession::Refusal KeptSession::beginContinue(const std::string& id, std::stri
   // Another front end may have continued it since it was offered.
   if (store_ == nullptr || !store_->exists(id)) return {Refusal::Why::Gone};
   if (keeper_ != nullptr && !keeper_->hold(id)) return {Refusal::Why::Held};
-  std::optional<std::string> text = store_->read(id);
+  const std::optional<std::string> text = store_->read(id);
   if (!text) return {Refusal::Why::Gone};
-  // A last line without its line feed was torn by a write that failed.
-  text->resize(text->rfind('\n') + 1);
-  sessionfile::Opened opened = sessionfile::open(*text, id, true);
+  sessionfile::Opened opened = sessionfile::open(sessionfile::withoutTornLine(*text), id, true);
   if (!opened.refusal.empty()) return {Refusal::Why::Unreadable, opened.refusal};
   // Until this log holds all of it, the ended session stays, and is what
   // is offered should this front end end.
@@ -61,7 +59,6 @@ KeptSession::Refusal KeptSession::beginContinue(const std::string& id, std::stri
 }
 
 KeptSession::Refusal KeptSession::beginOpen(std::string_view bytes, std::string_view name, std::string_view mark) {
-  if (!session_.idle()) return {Refusal::Why::Replaying};
   return beginOpen(sessionfile::open(bytes, name), name, mark);
 }
 

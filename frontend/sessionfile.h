@@ -89,6 +89,10 @@ struct Opened {
 };
 Opened open(std::string_view bytes, std::string_view name, bool whole = false);
 
+// A log's text without a last line that has no line feed: such a line
+// was torn by a write that failed part-way, and is no input.
+inline std::string_view withoutTornLine(std::string_view text) { return text.substr(0, text.rfind('\n') + 1); }
+
 // Reads a session file's text. The first line is skipped when it starts
 // with "#!". A line that starts with "# " directly after an input is that
 // input's recorded output; any other line that starts with "#" is a

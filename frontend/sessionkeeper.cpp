@@ -30,10 +30,9 @@ Note noteOf(std::string_view text) {
   return note;
 }
 
-// A log without its first `done` inputs: the rest, with the plot. A last
-// line without its line feed was torn by a write that failed, and goes.
+// A log without its first `done` inputs: the rest, with the plot.
 std::string restOf(std::string_view text, std::size_t done) {
-  text = text.substr(0, text.rfind('\n') + 1);
+  text = sessionfile::withoutTornLine(text);
   const std::vector<sessionfile::Recorded> inputs = sessionfile::parse(text);
   std::string rest = std::string(sessionfile::firstLine) + '\n';
   for (std::size_t i = done; i < inputs.size(); ++i) {

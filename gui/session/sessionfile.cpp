@@ -10,13 +10,6 @@
 #include "frontend/file.h"
 
 namespace sessionfile {
-namespace {
-
-// A log's last line without its line feed was torn by a write that failed
-// part-way, and is no input.
-void dropTornLine(QByteArray& bytes) { bytes.truncate(bytes.lastIndexOf('\n') + 1); }
-
-}  // namespace
 
 bool isRegularFile(const QString& path) { return frontend::isRegularFile(QFile::encodeName(path).toStdString()); }
 
@@ -39,10 +32,10 @@ Read read(const QString& path, Source source) {
     return refuse(QObject::tr("%1 cannot be read: %2").arg(name, file.errorString()));
   }
   // At most one byte more than allowed, should the file have grown since.
-  QByteArray bytes = log ? file.readAll() : file.read(qint64(largestFile) + 1);
-  if (log) dropTornLine(bytes);
-  frontend::sessionfile::Opened opened = frontend::sessionfile::open(
-      std::string_view(bytes.constData(), std::size_t(bytes.size())), name.toStdString(), log);
+  const QByteArray bytes = log ? file.readAll() : file.read(qint64(largestFile) + 1);
+  std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+  if (log) text = frontend::sessionfile::withoutTornLine(text);
+  frontend::sessionfile::Opened opened = frontend::sessionfile::open(text, name.toStdString(), log);
   if (!opened.refusal.empty()) return refuse(QString::fromStdString(opened.refusal));
   result.inputs = std::move(opened.inputs);
   result.plot = std::move(opened.plot);
@@ -53,9 +46,9 @@ std::optional<frontend::sessionfile::Summary> summaryOf(const QString& path) {
   if (!isRegularFile(path)) return std::nullopt;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QByteArray bytes = file.readAll();
-  dropTornLine(bytes);
-  return frontend::sessionfile::summarize(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+  const QByteArray bytes = file.readAll();
+  return frontend::sessionfile::summarize(
+      frontend::sessionfile::withoutTornLine(std::string_view(bytes.constData(), std::size_t(bytes.size()))));
 }
 
 QStringList filesIn(const QMimeData* mime) {
